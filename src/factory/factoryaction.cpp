@@ -1,0 +1,5 @@
+#include "mainwindow.h"
+
+void MainWindow::on_actionParameter_Factory_triggered()
+{
+}

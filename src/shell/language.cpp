@@ -1,0 +1,147 @@
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+#include "xmlfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTranslator>
+
+namespace {
+
+bool isBrand(const char *name)
+{
+    return brandName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void MainWindow::on_actionEnglish_triggered(bool checked)
+{
+    if (!checked)
+        return;
+    currentLanguage = QStringLiteral("English");
+    QApplication::removeTranslator(qtTranslator);
+    QApplication::removeTranslator(appTranslator);
+    ui->retranslateUi(this);
+    retranslateStrings();
+}
+
+void MainWindow::on_actionChinese_triggered(bool checked)
+{
+    if (!checked)
+        return;
+    currentLanguage = QStringLiteral("Chinese");
+    // A missing file leaves its translator empty; the texts then stay English.
+    (void)qtTranslator->load(QStringLiteral("Language/") + QStringLiteral("qt_zh_CN.qm"));
+    QApplication::installTranslator(qtTranslator);
+    (void)appTranslator->load(QStringLiteral("Language/") + QStringLiteral("app_zh.qm"));
+    QApplication::installTranslator(appTranslator);
+    ui->retranslateUi(this);
+    retranslateStrings();
+}
+
+// Retranslating refills the Type list and with it the Model list, which then
+// shows its first model; restoring the noted index reloads the model that was
+// selected before, or removes the pages when there was none.
+void MainWindow::changeLanguage(int index)
+{
+    const int model = ui->comboBox_8->currentIndex();
+    QComboBox *list = ui->comboBox_9;
+    if (index == 0) {
+        list->setItemText(0, QStringLiteral("中文"));
+        if (list->count() > 1)
+            list->setItemText(1, QStringLiteral("英文"));
+        on_actionChinese_triggered(true);
+        ui->comboBox_8->setCurrentIndex(model);
+    } else if (index == 1) {
+        list->setItemText(0, QStringLiteral("Chinese"));
+        list->setItemText(1, QStringLiteral("English"));
+        on_actionEnglish_triggered(true);
+        ui->comboBox_8->setCurrentIndex(model);
+    }
+}
+
+void MainWindow::retranslateStrings()
+{
+    if (isBrand("Telvar"))
+        setWindowTitle(tr("Tunevane (Telvar Instruments Co., Ltd.  www.telvar.example)"));
+    else if (isBrand("Morvane"))
+        setWindowTitle(tr("Tunevane (Morvane Networks Ltd.  www.morvane.example  +1-555-0142)"));
+    else if (isBrand("Parlune"))
+        setWindowTitle(
+            tr("Tunevane (Parlune Telemetry Co., Ltd.  www.parlune.example  +1-555-0178)"));
+    else
+        setWindowTitle(tr("Tunevane"));
+
+    for (int i = 0; i < ui->tabWidget_3->count() && i < pageNames.size(); ++i)
+        ui->tabWidget_3->setTabText(i, pickLanguageText(currentLanguage, pageNames.at(i)));
+
+    updateStatusBar();
+    saveConfigXml(configFileName, &configDoc, sectionTools);
+}
+
+void MainWindow::changeStyle(const QString &styleName)
+{
+    QApplication::setStyle(styleName);
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    saveConfigXml(configFileName, &configDoc, sectionTools);
+}
+
+void MainWindow::on_actionMotif_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("Motif"));
+}
+
+void MainWindow::on_actionCDE_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("CDE"));
+}
+
+void MainWindow::on_actionWindows_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("Windows"));
+}
+
+void MainWindow::on_actionCleanlooks_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("Cleanlooks"));
+}
+
+void MainWindow::on_actionPlastique_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("Plastique"));
+}
+
+void MainWindow::on_actionWindowsXP_triggered(bool checked)
+{
+    if (checked)
+        changeStyle(QStringLiteral("WindowsXP"));
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    QString text = tr("\nVersion %1\n").arg(QStringLiteral("5.6.2"));
+    if (isBrand("Telvar"))
+        text += tr("Homepage www.telvar.example\n");
+    else if (isBrand("Morvane"))
+        text += tr("Homepage www.morvane.example\n");
+    else if (isBrand("Parlune"))
+        text += tr("Homepage www.parlune.example\n");
+
+    if (isBrand("Telvar"))
+        text += tr("Copyright (C) 2009-2026 Telvar Instruments Co., Ltd. All rights reserved.\n");
+    else if (isBrand("Parlune"))
+        text += tr("Copyright (C) 2026\n");
+    else
+        text += tr("Copyright (C) 2009-2026\n");
+    QMessageBox::about(this, tr("About Tunevane"), text);
+}

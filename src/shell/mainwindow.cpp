@@ -1,0 +1,155 @@
+#include "mainwindow.h"
+
+#include "catalogue.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTranslator>
+
+#include <cstdlib>
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    // Resources live in the static core library; nothing references them by symbol.
+    Q_INIT_RESOURCE(resources);
+
+    ui->setupUi(this);
+    // Qt 6 dropped currentIndexChanged(QString); the text comes from the index.
+    connect(ui->comboBox_8, &QComboBox::currentIndexChanged, this,
+            [this](int index) { on_comboBox_8_currentIndexChanged(ui->comboBox_8->itemText(index)); });
+
+    // No system title bar: the form's title-bar row takes its place.
+    setWindowFlags(Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_MouseTracking);
+    unmaximizedGeometry = geometry();
+    ui->centralwidget->layout()->setSpacing(0);
+    ui->centralwidget->layout()->setContentsMargins(1, 1, 1, 1);
+    resizeTilebarBtn();
+
+    ui->lineEdit_2->setValidator(new QIntValidator(10, 9999999, this));
+
+    sendCountLabel = new QLabel(this);
+    receiveCountLabel = new QLabel(this);
+    portStateLabel = new QLabel(this);
+    versionLabel = new QLabel(this);
+    sendCountLabel->setMinimumWidth(140);
+    sendCountLabel->setMaximumWidth(140);
+    receiveCountLabel->setMinimumWidth(140);
+    receiveCountLabel->setMaximumWidth(140);
+    const QSize emptyLabelSize = portStateLabel->sizeHint();
+    portStateLabel->setMinimumSize(emptyLabelSize);
+    versionLabel->setMinimumSize(emptyLabelSize);
+    ui->statusbar->addPermanentWidget(sendCountLabel, 20);
+    ui->statusbar->addPermanentWidget(receiveCountLabel, 20);
+    ui->statusbar->addPermanentWidget(portStateLabel, 220);
+    ui->statusbar->addPermanentWidget(versionLabel, 100);
+
+    if (logoName.compare(QLatin1String("Quor"), Qt::CaseInsensitive) == 0)
+        versionLabel->setText(QStringLiteral("QUOR Configuration V2.0.0"));
+    else
+        versionLabel->setText(QStringLiteral("TELVAR Configuration V2.1.2"));
+
+    ui->label_6->hide();
+    ui->comboBox_6->hide();
+    ui->batchModeBtn->hide();
+
+    appTranslator = new QTranslator(this);
+    qtTranslator = new QTranslator(this);
+
+    configDoc.clear();
+    moduleDoc.clear();
+    modelDoc.clear();
+    parameterModels.clear();
+    serialPort = nullptr;
+    pollTimer = nullptr;
+    ticksSinceSend = 0;
+    loopSendInterval = 0;
+    loopSendCountdown = 0;
+    txBuffer.clear();
+    rxBuffer.clear();
+    displayPending.clear();
+    sentByteCount = 0;
+    receivedByteCount = 0;
+    loadFrameBuffer.clear();
+    saveFrameBuffer.clear();
+    pendingOperation = NoOperation;
+    stepCountdown = 0;
+    checkGroupIndex = 0;
+    checkItemIndex = 0;
+    checkItemPassed = 0;
+    moduleTypeMatched = 0;
+    checkGroups.clear();
+    moduleList.clear();
+    pageNames.clear();
+    startWait = 0;
+    writeByteInt = 10;
+    pressTimeInt = 200;
+    maxRetry = 3;
+
+    resetCommandEngine();
+
+    workMode = Configuration;
+    operationStep = StepIdle;
+    batchMode = 0;
+    announceReady = false;
+    moduleType = 0;
+    moduleModel = 0;
+    moduleVersion = 0;
+    multipleOperate = 0;
+
+    setBusy(1);
+
+    // Filling the language list switches the interface to Chinese at once.
+    initSerialControls();
+
+    startupLoaded = false;
+    wakeAttempt = 0;
+    wakeVariant = WakeTenS;
+    passIndex = -1;
+    portOpened = 0;
+    channelModels.clear();
+    importInProgress = false;
+
+    if (!loadModuleXml(moduleFileName, &moduleDoc, sectionModuleAll)) {
+        QMessageBox::information(this, tr("ERROR"), moduleFileName + tr(": File Error!"),
+                                 QMessageBox::Ok);
+        std::exit(0);
+    }
+
+    loadConfigXml(configFileName, &configDoc, sectionConfigAll);
+
+    startupLoaded = true;
+
+    if (brandName.compare(QLatin1String("Telvar"), Qt::CaseInsensitive) == 0) {
+        ui->statusbar->setStyleSheet(
+            QStringLiteral("background: url(:/telvar/images/telvar/bg-r.png)"));
+        setWindowIcon(QIcon(QStringLiteral("Default.ico")));
+    } else if (brandName.compare(QLatin1String("Parlune"), Qt::CaseInsensitive) == 0) {
+        setWindowIcon(QIcon(QStringLiteral(":/images/parlune/parlune_logo_48.png")));
+    } else if (brandName.compare(QLatin1String("Quor"), Qt::CaseInsensitive) == 0) {
+        setWindowIcon(QIcon(QStringLiteral("Quor.ico")));
+    } else {
+        setWindowIcon(QIcon(QStringLiteral("Default.ico")));
+    }
+
+    updateStatusBar();
+}
+
+// The widgets, labels, translators, validator and poll timer are children of
+// the window. The port is closed by closeEvent, and the check groups are freed
+// there too; the table models belong to their page widgets.
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+}

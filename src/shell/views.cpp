@@ -1,0 +1,74 @@
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include <QTextCursor>
+
+void MainWindow::appendLog(const QString &text)
+{
+    ui->textEdit->moveCursor(QTextCursor::End);
+    ui->textEdit->insertPlainText(text);
+    ui->textEdit->insertPlainText(QStringLiteral("\n"));
+}
+
+void MainWindow::appendData(const QString &text)
+{
+    ui->textEdit_2->moveCursor(QTextCursor::End);
+    ui->textEdit_2->insertPlainText(text);
+}
+
+void MainWindow::on_textEdit_textChanged()
+{
+    ui->textEdit->moveCursor(QTextCursor::End);
+}
+
+void MainWindow::on_textEdit_2_textChanged()
+{
+    ui->textEdit_2->moveCursor(QTextCursor::End);
+}
+
+void MainWindow::on_pushButton_3_clicked()
+{
+    ui->textEdit->clear();
+    ui->textEdit_2->clear();
+}
+
+void MainWindow::on_checkBox_2_stateChanged(int) {}
+
+void MainWindow::on_tabWidget_3_currentChanged(int) {}
+
+void MainWindow::setBusy(int value)
+{
+    busy = value;
+
+    const QList<QWidget *> commandGroup = {
+        ui->pushButton_6,  ui->pushButton_7,  ui->pushButton_8,  ui->pushButton_9,
+        ui->pushButton_10, ui->pushButton_11, ui->pushButton_18, ui->pushButton_13,
+        ui->pushButton_15, ui->pushButton_16};
+    const QList<QWidget *> fileGroup = {ui->importBtn, ui->exportBtn};
+    const QList<QWidget *> terminalGroup = {ui->checkBox_2, ui->pushButton_5};
+    auto enable = [](const QList<QWidget *> &group, bool on) {
+        for (QWidget *widget : group)
+            widget->setEnabled(on);
+    };
+
+    if (workMode == Configuration) {
+        bool on = value == 0;
+        // In batch mode the port state decides, whatever the operation.
+        if (batchMode == 1)
+            on = portOpened != 0;
+        enable(commandGroup, on);
+        enable(fileGroup, on);
+        enable(terminalGroup, on);
+    } else {
+        enable(commandGroup, false);
+        enable(fileGroup, false);
+        enable(terminalGroup, true);
+    }
+
+    if (ui->comboBox_7->currentIndex() == ZigBeeDevice) {
+        ui->pushButton_11->setEnabled(false);
+        ui->pushButton_15->setEnabled(false);
+        ui->pushButton_16->setEnabled(false);
+    }
+}

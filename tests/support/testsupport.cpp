@@ -1,0 +1,162 @@
+#include "testsupport.h"
+
+#include "mainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+QString bundledDataDir()
+{
+    return QStringLiteral(TUNEVANE_SOURCE_DIR "/data");
+}
+
+bool copyInto(const QString &source, const QString &target)
+{
+    QFileInfo info(target);
+    QDir().mkpath(info.absolutePath());
+    QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+} // namespace
+
+TestFolder::TestFolder() : previous(QDir::currentPath())
+{
+    QDir::setCurrent(dir.path());
+}
+
+TestFolder::~TestFolder()
+{
+    QDir::setCurrent(previous);
+}
+
+void TestFolder::addBundled(const QString &relativePath)
+{
+    if (!copyInto(bundledDataDir() + QLatin1Char('/') + relativePath,
+                  dir.filePath(relativePath)))
+        qFatal("cannot copy bundled file %s", qPrintable(relativePath));
+}
+
+void TestFolder::addAllBundledModels()
+{
+    const QDir models(bundledDataDir() + QStringLiteral("/Model"));
+    for (const QString &name : models.entryList(QDir::Files))
+        addBundled(QStringLiteral("Model/") + name);
+}
+
+void TestFolder::addFixture(const QString &fixture, const QString &target)
+{
+    if (!copyInto(QStringLiteral(TUNEVANE_TEST_DATA_DIR "/") + fixture, dir.filePath(target)))
+        qFatal("cannot copy fixture %s", qPrintable(fixture));
+}
+
+void TestFolder::writeFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString target = dir.filePath(relativePath);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(relativePath));
+}
+
+QByteArray TestFolder::readFile(const QString &relativePath) const
+{
+    QFile file(dir.filePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool TestFolder::exists(const QString &relativePath) const
+{
+    return QFileInfo::exists(dir.filePath(relativePath));
+}
+
+void TestFolder::addTranslations()
+{
+    const QDir staged(QStringLiteral(TUNEVANE_RUN_DIR "/Language"));
+    for (const QString &name : staged.entryList({QStringLiteral("*.qm")}, QDir::Files))
+        copyInto(staged.filePath(name), dir.filePath(QStringLiteral("Language/") + name));
+}
+
+BoxAnswerer::BoxAnswerer(QObject *parent) : QObject(parent)
+{
+    connect(&timer, &QTimer::timeout, this, &BoxAnswerer::answer);
+    timer.start(10);
+}
+
+void BoxAnswerer::answer()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        boxes.append({box->windowTitle(), box->text()});
+        QAbstractButton *button = nullptr;
+        if (!buttons.isEmpty())
+            button = box->button(buttons.takeFirst());
+        else if (box->defaultButton())
+            button = box->defaultButton();
+        else if (!box->buttons().isEmpty())
+            button = box->buttons().first();
+        if (button)
+            button->click();
+        else
+            box->reject();
+        return;
+    }
+
+    if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        boxes.append({dialog->windowTitle(), dialog->directory().absolutePath()});
+        const QString file = files.isEmpty() ? QString() : files.takeFirst();
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            // accept() is protected in QFileDialog; it is still a slot.
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    }
+}
+
+std::unique_ptr<MainWindow> makeWindow()
+{
+    return std::make_unique<MainWindow>(nullptr);
+}
+
+int exitCodeOf(const std::function<void()> &fn, int timeoutMs)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        fn();
+        _exit(99);
+    }
+    if (child < 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > timeoutMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

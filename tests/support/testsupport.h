@@ -1,0 +1,82 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QDialogButtonBox>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class MainWindow;
+
+// A fresh temporary working folder, made current for the lifetime of the
+// object; it holds only the files a test puts there.
+class TestFolder
+{
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder &) = delete;
+    TestFolder &operator=(const TestFolder &) = delete;
+
+    QString path() const { return dir.path(); }
+    // Copies a bundled file (relative to data/, e.g. "Model/module.xml").
+    void addBundled(const QString &relativePath);
+    // Copies every bundled Model file.
+    void addAllBundledModels();
+    // Copies a fixture from tests/data to the given place in the folder.
+    void addFixture(const QString &fixture, const QString &target);
+    void writeFile(const QString &relativePath, const QByteArray &content);
+    QByteArray readFile(const QString &relativePath) const;
+    bool exists(const QString &relativePath) const;
+    // Copies Qt's and the program's catalogues from the staged working folder.
+    void addTranslations();
+
+private:
+    QTemporaryDir dir;
+    QString previous;
+};
+
+// Answers every modal box and dialog that opens while it lives, and records
+// what it saw. Message boxes get the queued buttons in order (the default
+// button when the queue is empty); file dialogs get the queued file names
+// (an empty name cancels).
+class BoxAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+    };
+
+    explicit BoxAnswerer(QObject *parent = nullptr);
+
+    void queueButton(QMessageBox::StandardButton button) { buttons.append(button); }
+    void queueFile(const QString &fileName) { files.append(fileName); }
+
+    QList<Box> boxes;
+
+private:
+    void answer();
+
+    QTimer timer;
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList files;
+};
+
+// Builds the window the way main() does, in the current working folder.
+std::unique_ptr<MainWindow> makeWindow();
+
+// Runs fn in a child process and gives its exit code (or -1 when it was killed
+// or did not end within the time limit).
+int exitCodeOf(const std::function<void()> &fn, int timeoutMs = 20000);
+
+#endif // TESTSUPPORT_H
