@@ -1,7 +1,7 @@
 #include "catalogue.h"
 
 #include "mainwindow.h"
-#include "ui_mainwindow.h"
+#include "mainwindowform.h"
 #include "xmlfile.h"
 
 #include <QAction>

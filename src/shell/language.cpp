@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "ui_mainwindow.h"
+#include "mainwindowform.h"
 #include "xmlfile.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
 #include "catalogue.h"
-#include "ui_mainwindow.h"
+#include "mainwindowform.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindowForm)
 {
     // Resources live in the static core library; nothing references them by symbol.
     Q_INIT_RESOURCE(resources);

@@ -30,7 +30,7 @@ class ModuleInfo;
 class SerialPort;
 class XmlNodeModel;
 
-class Ui_MainWindow;
+class MainWindowForm;
 
 // Strings shared by the whole program; only currentLanguage changes at run time.
 extern QString brandName;
@@ -107,7 +107,7 @@ public:
     int wakeAttempt = 0;
     int wakeVariant = WakeTenS;
     int passIndex = 0;
-    Ui_MainWindow *ui = nullptr;
+    MainWindowForm *ui = nullptr;
     QLabel *sendCountLabel = nullptr;
     QLabel *receiveCountLabel = nullptr;
     QLabel *portStateLabel = nullptr;
