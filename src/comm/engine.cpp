@@ -103,9 +103,11 @@ void MainWindow::runCommandEngine()
         // The step reads the reply lines itself.
         runOperationStep();
     } else {
-        // Completion. The LF behind the last line may still be queued.
+        // Completion. The LF behind the last line may still be queued. A reply
+        // still awaited holds it back too: back-spaces from the device can empty
+        // the sent line before its reply has come.
         if (busy && commandQueue.size() <= 1 && currentCommandLine.isEmpty() &&
-            txBuffer.isEmpty()) {
+            txBuffer.isEmpty() && !awaitingReply) {
             if (pendingOperation == LoadOperation) {
                 checkAll(0);
                 appendLog(tr("Load Parameter: Completed!"));
