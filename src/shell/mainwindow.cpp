@@ -143,10 +143,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
 // The widgets, labels, translators, validator and poll timer are children of
 // the window. The port is closed by closeEvent, and the check groups are freed
-// there too; the table models belong to their page widgets.
+// there too; the table models belong to their page widgets. The catalogue
+// records are the window's: whatever closeEvent left goes here.
 MainWindow::~MainWindow()
 {
     delete ui;
+    qDeleteAll(moduleList);
+    moduleList.clear();
+    deleteCheckGroups(checkGroups);
 }
 
 void MainWindow::changeEvent(QEvent *event)
