@@ -21,6 +21,7 @@ void addCell(QDomDocument &doc, QDomElement &row, const QString &tag, const QStr
 EngineRig::EngineRig()
 {
     folder.addBundled(QStringLiteral("Model/module.xml"));
+    folder.addBundled(QStringLiteral("Model/tree.xml"));
     window = makeWindow();
     doc.appendChild(doc.createElement(QStringLiteral("root")));
 }

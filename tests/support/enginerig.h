@@ -53,6 +53,7 @@ public:
     void invoke(const char *slot);
 
     TestFolder folder;
+    BoxAnswerer boxes;
     QObject owner;
     std::unique_ptr<MainWindow> window;
     QDomDocument doc;
