@@ -93,8 +93,8 @@ void tst_Frames::checksum_data()
     QTest::newRow("past the end counts 0") << hex("0102") << 0 << 100 << 3u;
     QTest::newRow("before the start counts 0") << hex("0102") << -5 << 0 << 1u;
     QTest::newRow("empty data") << QByteArray() << 0 << 3 << 0u;
-    QTest::newRow("truncated to 16 bits") << QByteArray(300, char(0xFF)) << 0 << 299
-                                          << uint(300 * 255) % 65536;
+    QTest::newRow("truncated to 16 bits")
+        << QByteArray(300, char(0xFF)) << 0 << 299 << uint(300 * 255) % 65536;
 }
 
 void tst_Frames::checksum()
@@ -135,11 +135,10 @@ void tst_Frames::bracedUnescape_data()
     QTest::newRow("exclamation mark") << QByteArray("{|r}") << QByteArray("{!}");
     QTest::newRow("every letter of the table")
         << QByteArray("{|u|v|r|t|s|w|x|y}") << QByteArray("{\n\r!Aa{|}}");
-    QTest::newRow("letter outside the table loses both") << QByteArray("{a|qb}")
-                                                         << QByteArray("{ab}");
+    QTest::newRow("letter outside the table loses both")
+        << QByteArray("{a|qb}") << QByteArray("{ab}");
     QTest::newRow("escaped escape byte is no letter") << QByteArray("{||r}") << QByteArray("{r}");
-    QTest::newRow("escape before the tail is dropped") << QByteArray("{ab|}")
-                                                       << QByteArray("{ab}");
+    QTest::newRow("escape before the tail is dropped") << QByteArray("{ab|}") << QByteArray("{ab}");
     QTest::newRow("unescaped bytes as they are") << QByteArray("{xyz}") << QByteArray("{xyz}");
     QTest::newRow("first and last byte untouched") << QByteArray("|ab|") << QByteArray("|ab|");
     QTest::newRow("one byte") << QByteArray("{") << QByteArray("{");
@@ -223,8 +222,8 @@ void tst_Frames::unpackFrame_data()
         << FrameCheck::Ok << braced;
     QTest::newRow("garbage after the tail")
         << FrameFamily::Braced << bracedWire + "OK" << FrameCheck::BadTail << braced + "OK";
-    QTest::newRow("no head at all") << FrameFamily::Braced << QByteArray("OK OK OK OK")
-                                    << FrameCheck::TooShort << QByteArray();
+    QTest::newRow("no head at all")
+        << FrameFamily::Braced << QByteArray("OK OK OK OK") << FrameCheck::TooShort << QByteArray();
     QTest::newRow("ten bytes") << FrameFamily::Braced << QByteArray("{123456789")
                                << FrameCheck::TooShort << QByteArray("{123456789");
 
@@ -243,8 +242,7 @@ void tst_Frames::unpackFrame_data()
     hugeLength[4] = hugeLength[5] = hugeLength[6] = hugeLength[7] = char(0xFF);
     hugeLength = withChecksum(hugeLength);
     QTest::newRow("length field far past the frame")
-        << FrameFamily::Braced << ::bracedEscape(hugeLength) << FrameCheck::BadLength
-        << hugeLength;
+        << FrameFamily::Braced << ::bracedEscape(hugeLength) << FrameCheck::BadLength << hugeLength;
 
     // The "!" of the payload is lost with its escape, so the checksum fails.
     QByteArray lostByte = bracedWire;
@@ -296,14 +294,32 @@ void tst_Frames::writeAllRecords_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("type 1: the low byte") << "29" << "1" << "456" << hex("290001c8");
-    QTest::newRow("type 3: four bytes") << "102" << "3" << "305419896" << hex("02010378563412");
-    QTest::newRow("type 3: negative wraps") << "1" << "3" << "-1" << hex("010003ffffffff");
-    QTest::newRow("type 4: length and text") << "a" << "4" << "abc" << hex("0a0004030061" "6263");
-    QTest::newRow("type 4: empty text") << "a" << "4" << "" << hex("0a00040000");
-    QTest::newRow("other type: id and type alone") << "7" << "5" << "99" << hex("070005");
-    QTest::newRow("type read as hexadecimal") << "1" << "10" << "9" << hex("010010");
-    QTest::newRow("not a number: 0") << "zz" << "1" << "x" << hex("00000100");
+    QTest::newRow("type 1: the low byte") << "29"
+                                          << "1"
+                                          << "456" << hex("290001c8");
+    QTest::newRow("type 3: four bytes") << "102"
+                                        << "3"
+                                        << "305419896" << hex("02010378563412");
+    QTest::newRow("type 3: negative wraps") << "1"
+                                            << "3"
+                                            << "-1" << hex("010003ffffffff");
+    QTest::newRow("type 4: length and text") << "a"
+                                             << "4"
+                                             << "abc"
+                                             << hex("0a0004030061"
+                                                    "6263");
+    QTest::newRow("type 4: empty text") << "a"
+                                        << "4"
+                                        << "" << hex("0a00040000");
+    QTest::newRow("other type: id and type alone") << "7"
+                                                   << "5"
+                                                   << "99" << hex("070005");
+    QTest::newRow("type read as hexadecimal") << "1"
+                                              << "10"
+                                              << "9" << hex("010010");
+    QTest::newRow("not a number: 0") << "zz"
+                                     << "1"
+                                     << "x" << hex("00000100");
 }
 
 void tst_Frames::writeAllRecords()
@@ -325,8 +341,9 @@ QString describe(const ReadAllRecords &records)
     for (const FrameRecord &r : records.records)
         parts << QStringLiteral("%1/%2=%3").arg(r.id).arg(r.type).arg(r.value);
     if (records.overrun)
-        parts << QStringLiteral("overrun %1/%2").arg(records.overrunRecord.id).arg(
-                     records.overrunRecord.type);
+        parts << QStringLiteral("overrun %1/%2")
+                     .arg(records.overrunRecord.id)
+                     .arg(records.overrunRecord.type);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -346,14 +363,15 @@ void tst_Frames::bracedReadAll_data()
     QTest::newRow("type 4 text") << record(5, 4, lengthPrefixed("abc")) << false << "5/4=abc";
     QTest::newRow("type 4 up to NUL")
         << record(5, 4, lengthPrefixed(QByteArray("ab\0cd", 5))) << false << "5/4=ab";
-    QTest::newRow("several records")
-        << record(1, 1, hex("05")) + record(2, 3, hex("01000000")) + record(3, 4, lengthPrefixed("x"))
-        << false << "1/1=5 2/3=1 3/4=x";
+    QTest::newRow("several records") << record(1, 1, hex("05")) + record(2, 3, hex("01000000")) +
+                                            record(3, 4, lengthPrefixed("x"))
+                                     << false << "1/1=5 2/3=1 3/4=x";
     QTest::newRow("other type borrows the last layout")
         << record(1, 3, hex("01000000")) + record(2, 9, hex("aabbccdd")) + record(3, 1, hex("07"))
         << false << "1/3=1 2/9= 3/1=7";
     QTest::newRow("other type after text borrows length and text")
-        << record(1, 4, lengthPrefixed("ab")) + record(2, 0, hex("0000aabb")) + record(3, 1, hex("07"))
+        << record(1, 4, lengthPrefixed("ab")) + record(2, 0, hex("0000aabb")) +
+               record(3, 1, hex("07"))
         << false << "1/4=ab 2/0= 3/1=7";
     QTest::newRow("other type first has no value")
         << record(2, 9, QByteArray()) + record(3, 1, hex("07")) << false << "2/9= 3/1=7";
@@ -362,8 +380,8 @@ void tst_Frames::bracedReadAll_data()
     QTest::newRow("text length past the frame")
         << record(1, 4, hex("ffff") + "abc") << false << "overrun 1/4";
     QTest::newRow("payload of two bytes reads nothing") << hex("0102") << false << "";
-    QTest::newRow("trailing id without type") << record(1, 1, hex("05")) + hex("02") << false
-                                              << "1/1=5";
+    QTest::newRow("trailing id without type")
+        << record(1, 1, hex("05")) + hex("02") << false << "1/1=5";
 }
 
 void tst_Frames::bracedReadAll()
@@ -416,10 +434,20 @@ void tst_Frames::writeAllAck_data()
     QTest::addColumn<QString>("results");
 
     QTest::newRow("status alone") << hex("00") << 0 << "";
-    QTest::newRow("status 3 with results") << hex("03" "290000" "2a0001") << 3 << "41:0 42:1";
-    QTest::newRow("incomplete record is not read") << hex("00" "290001" "2a00") << 0 << "41:1";
-    QTest::newRow("frame of 14 bytes reads no record") << hex("00" "2900") << 0 << "";
-    QTest::newRow("frame of 15 bytes reads one") << hex("01" "290005") << 1 << "41:5";
+    QTest::newRow("status 3 with results") << hex("03"
+                                                  "290000"
+                                                  "2a0001")
+                                           << 3 << "41:0 42:1";
+    QTest::newRow("incomplete record is not read") << hex("00"
+                                                          "290001"
+                                                          "2a00")
+                                                   << 0 << "41:1";
+    QTest::newRow("frame of 14 bytes reads no record") << hex("00"
+                                                              "2900")
+                                                       << 0 << "";
+    QTest::newRow("frame of 15 bytes reads one") << hex("01"
+                                                        "290005")
+                                                 << 1 << "41:5";
 }
 
 void tst_Frames::writeAllAck()

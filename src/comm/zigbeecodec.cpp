@@ -72,12 +72,11 @@ bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const
             return false;
         // The module echoes the byte; a value written above 127 reads back
         // as a negative byte and is still the same byte.
-        return signedByteText(rx.at(4)) == value
-            || QByteArray::number(quint8(rx.at(4))) == value;
+        return signedByteText(rx.at(4)) == value || QByteArray::number(quint8(rx.at(4))) == value;
     }
     if (command == "fc00910bcbeb")
-        return size == 8
-            && hex == (value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
+        return size == 8 &&
+               hex == (value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
     if (command == "fc01916458" || command == "fc01919e46")
         return size == 5 && hex == "060708090A";
     if (command == "fc33d4a1a201")
