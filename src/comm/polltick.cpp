@@ -82,7 +82,7 @@ void MainWindow::serialTimerOut()
     if (serialPort->bytesAvailable() > 0) {
         QByteArray received;
         char byte = 0;
-        while (serialPort->getChar(&byte)) {
+        while (serialPort && serialPort->getChar(&byte)) {
             rxBuffer.append(byte);
             received.append(byte);
             ++receivedByteCount;
