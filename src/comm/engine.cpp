@@ -1,8 +1,6 @@
 #include "mainwindow.h"
 
-void MainWindow::runCommandEngine()
-{
-}
+void MainWindow::runCommandEngine() {}
 
 void MainWindow::resetCommandEngine()
 {

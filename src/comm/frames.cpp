@@ -5,30 +5,20 @@ uint MainWindow::GetCRC(QByteArray &, int, int)
     return 0;
 }
 
-void MainWindow::RecvCharacterEscape(QByteArray &)
-{
-}
+void MainWindow::RecvCharacterEscape(QByteArray &) {}
 
-void MainWindow::SendCharacterEscape(QByteArray &)
-{
-}
+void MainWindow::SendCharacterEscape(QByteArray &) {}
 
-void MainWindow::VRxx52_RecvCharacterEscape(QByteArray &)
-{
-}
+void MainWindow::VRxx52_RecvCharacterEscape(QByteArray &) {}
 
-void MainWindow::VRxx52_SendCharacterEscape(QByteArray &)
-{
-}
+void MainWindow::VRxx52_SendCharacterEscape(QByteArray &) {}
 
 bool MainWindow::VRxx52_LoadAll_Pro(QByteArray &)
 {
     return false;
 }
 
-void MainWindow::VRxx52_on_saveAll_clicked_fun()
-{
-}
+void MainWindow::VRxx52_on_saveAll_clicked_fun() {}
 
 bool MainWindow::VRxx52_SaveAll_Pro(QByteArray &)
 {

@@ -74,24 +74,19 @@ void MainWindow::updateStatusBar()
     receiveCountLabel->setText(tr("Receive:") + QString::number(receivedByteCount) +
                                QLatin1Char(' ') + tr("bytes"));
     if (serialPort) {
-        portStateLabel->setText(tr("Serial Port Opened.") + QLatin1Char(' ') +
-                                ui->comboBox->currentText() + QLatin1Char(':') +
-                                ui->comboBox_2->currentText() + QLatin1Char('.') +
-                                ui->comboBox_3->currentText() + QLatin1Char('.') +
-                                ui->comboBox_4->currentText() + QLatin1Char('.') +
-                                ui->comboBox_5->currentText());
+        portStateLabel->setText(
+            tr("Serial Port Opened.") + QLatin1Char(' ') + ui->comboBox->currentText() +
+            QLatin1Char(':') + ui->comboBox_2->currentText() + QLatin1Char('.') +
+            ui->comboBox_3->currentText() + QLatin1Char('.') + ui->comboBox_4->currentText() +
+            QLatin1Char('.') + ui->comboBox_5->currentText());
     } else {
         portStateLabel->setText(tr("Serial Port Closed."));
     }
 }
 
-void MainWindow::on_pushButton_clicked()
-{
-}
+void MainWindow::on_pushButton_clicked() {}
 
-void MainWindow::on_pushButton_2_clicked()
-{
-}
+void MainWindow::on_pushButton_2_clicked() {}
 
 void MainWindow::on_pushButton_4_clicked()
 {

@@ -1,21 +1,11 @@
 #include "mainwindow.h"
 
-void MainWindow::sendHexWithChecksum(QByteArray &)
-{
-}
+void MainWindow::sendHexWithChecksum(QByteArray &) {}
 
-void MainWindow::zigbeeWriteParameter()
-{
-}
+void MainWindow::zigbeeWriteParameter() {}
 
-void MainWindow::zigbeeDecodeReply()
-{
-}
+void MainWindow::zigbeeDecodeReply() {}
 
-void MainWindow::zigbeeScanBaudRate()
-{
-}
+void MainWindow::zigbeeScanBaudRate() {}
 
-void MainWindow::makeOkReply()
-{
-}
+void MainWindow::makeOkReply() {}

@@ -77,14 +77,16 @@ bool MainWindow::loadModuleXml(const QString &fileName, QDomDocument *doc, const
              groupNode = groupNode.nextSibling()) {
             auto *group = new CheckGroup;
             group->name = groupNode.toElement().attribute(QStringLiteral("name"));
-            for (QDomNode item = groupNode.firstChild(); !item.isNull(); item = item.nextSibling()) {
+            for (QDomNode item = groupNode.firstChild(); !item.isNull();
+                 item = item.nextSibling()) {
                 auto *record = new CommandRecord;
                 clearCommandRecord(*record);
                 record->check = itemField(item, QStringLiteral("check")).toInt();
                 record->name = itemField(item, QStringLiteral("name"));
                 record->value = itemField(item, QStringLiteral("value"));
                 record->description = itemField(item, QStringLiteral("description"));
-                record->command = itemField(item, QStringLiteral("command")) + QStringLiteral("\r\n");
+                record->command =
+                    itemField(item, QStringLiteral("command")) + QStringLiteral("\r\n");
                 record->timeout = itemField(item, QStringLiteral("timeout")).toInt();
                 record->timewait = itemField(item, QStringLiteral("timewait")).toInt();
                 record->ackok = itemField(item, QStringLiteral("ackok"));
@@ -106,7 +108,8 @@ bool MainWindow::loadModuleXml(const QString &fileName, QDomDocument *doc, const
     if (section == sectionModuleAll || section == sectionDebug) {
         QDomElement debug = root.firstChildElement(sectionDebug);
         const QDomElement factory = childElement(doc, debug, QStringLiteral("ParameterFactory"));
-        const int display = factory.attribute(QStringLiteral("display"), QStringLiteral("0")).toInt();
+        const int display =
+            factory.attribute(QStringLiteral("display"), QStringLiteral("0")).toInt();
         ui->actionParameter_Factory->setVisible(display != 0);
     }
 

@@ -21,8 +21,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     ui->setupUi(this);
     // Qt 6 dropped currentIndexChanged(QString); the text comes from the index.
-    connect(ui->comboBox_8, &QComboBox::currentIndexChanged, this,
-            [this](int index) { on_comboBox_8_currentIndexChanged(ui->comboBox_8->itemText(index)); });
+    connect(ui->comboBox_8, &QComboBox::currentIndexChanged, this, [this](int index) {
+        on_comboBox_8_currentIndexChanged(ui->comboBox_8->itemText(index));
+    });
 
     // No system title bar: the form's title-bar row takes its place.
     setWindowFlags(Qt::CustomizeWindowHint);
@@ -142,10 +143,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 }
 
 // The widgets, labels, translators, validator and poll timer are children of
-// the window. The port is closed by closeEvent, and the check groups are freed
-// there too; the table models belong to their page widgets.
+// the window, and the table models belong to their page widgets. The port is
+// closed by closeEvent. The catalogue records are freed here as well, so that
+// a window that goes without closeEvent leaves nothing behind.
 MainWindow::~MainWindow()
 {
+    qDeleteAll(moduleList);
+    moduleList.clear();
+    deleteCheckGroups(checkGroups);
     delete ui;
 }
 

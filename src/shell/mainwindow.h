@@ -197,10 +197,9 @@ public:
     bool readTreeIndexFile(const QString &fileName);
     void parseTreeIndex(const QDomElement &root);
     void addTreeEntry(const QDomElement &element, QTreeWidgetItem *parent);
-    bool loadPassPage(const QString &fileName, QDomDocument *doc, const QString &section,
-                      int index, QWidget *page, QGridLayout *layout);
-    void buildChannelTabs(const QDomElement &element, QWidget *page, QGridLayout *layout,
-                          int mode);
+    bool loadPassPage(const QString &fileName, QDomDocument *doc, const QString &section, int index,
+                      QWidget *page, QGridLayout *layout);
+    void buildChannelTabs(const QDomElement &element, QWidget *page, QGridLayout *layout, int mode);
     // The Model list's slot. Qt 6 has no currentIndexChanged(QString), so the
     // constructor connects currentIndexChanged(int) to it with the item text;
     // it is kept out of the slots so that connectSlotsByName does not look for
@@ -212,8 +211,8 @@ public:
     void initSerialControls();
     int fillPortList();
     bool openSerialPort(const QString &port, const QString &baudRate, const QString &dataBits,
-                        const QString &parity, const QString &stopBits,
-                        const QString &flowControl, int queryMode);
+                        const QString &parity, const QString &stopBits, const QString &flowControl,
+                        int queryMode);
     bool closeSerialPort();
     void updateStatusBar();
     void runCommandEngine();

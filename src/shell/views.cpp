@@ -41,10 +41,10 @@ void MainWindow::setBusy(int value)
 {
     busy = value;
 
-    const QList<QWidget *> commandGroup = {
-        ui->pushButton_6,  ui->pushButton_7,  ui->pushButton_8,  ui->pushButton_9,
-        ui->pushButton_10, ui->pushButton_11, ui->pushButton_18, ui->pushButton_13,
-        ui->pushButton_15, ui->pushButton_16};
+    const QList<QWidget *> commandGroup = {ui->pushButton_6,  ui->pushButton_7,  ui->pushButton_8,
+                                           ui->pushButton_9,  ui->pushButton_10, ui->pushButton_11,
+                                           ui->pushButton_18, ui->pushButton_13, ui->pushButton_15,
+                                           ui->pushButton_16};
     const QList<QWidget *> fileGroup = {ui->importBtn, ui->exportBtn};
     const QList<QWidget *> terminalGroup = {ui->checkBox_2, ui->pushButton_5};
     auto enable = [](const QList<QWidget *> &group, bool on) {

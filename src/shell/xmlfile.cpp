@@ -21,9 +21,9 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
         file.close();
         return true;
     }
-    QMessageBox::about(nullptr, QCoreApplication::translate("main", "Load Error"),
-                       QStringLiteral("%1:%2 at line%3!")
-                           .arg(fileName, errorMessage, QString::number(errorLine)));
+    QMessageBox::about(
+        nullptr, QCoreApplication::translate("main", "Load Error"),
+        QStringLiteral("%1:%2 at line%3!").arg(fileName, errorMessage, QString::number(errorLine)));
     file.close();
     return false;
 }

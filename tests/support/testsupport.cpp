@@ -45,8 +45,7 @@ TestFolder::~TestFolder()
 
 void TestFolder::addBundled(const QString &relativePath)
 {
-    if (!copyInto(bundledDataDir() + QLatin1Char('/') + relativePath,
-                  dir.filePath(relativePath)))
+    if (!copyInto(bundledDataDir() + QLatin1Char('/') + relativePath, dir.filePath(relativePath)))
         qFatal("cannot copy bundled file %s", qPrintable(relativePath));
 }
 
@@ -68,7 +67,8 @@ void TestFolder::writeFile(const QString &relativePath, const QByteArray &conten
     const QString target = dir.filePath(relativePath);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(relativePath));
 }
 
