@@ -58,7 +58,8 @@ bool ScriptedDtu::attach(int descriptor)
 
 bool ScriptedDtu::openDevice(const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return false;
     termios settings{};
@@ -84,11 +85,8 @@ bool ScriptedDtu::loadModelFile(const QString &fileName)
             const QString command = cellValue(row, QStringLiteral("command"));
             if (command.isEmpty() || values.contains(key(command)))
                 continue;
-            QString value = cellValue(row, QStringLiteral("value"));
-            if (value.isEmpty())
-                value = QStringLiteral("d%1").arg(++made);
             order.append(command);
-            values.insert(key(command), value);
+            values.insert(key(command), QStringLiteral("d%1").arg(++made));
         }
     }
     for (QDomElement pass = root.firstChildElement(); !pass.isNull();
@@ -101,8 +99,9 @@ bool ScriptedDtu::loadModelFile(const QString &fileName)
         for (QDomNode table = pass.firstChild(); !table.isNull(); table = table.nextSibling()) {
             int rowIndex = 0;
             for (QDomNode row = table.firstChild(); !row.isNull(); row = row.nextSibling()) {
-                const bool serialPort = rowIndex == 1 && cellValue(row, QStringLiteral("name"))
-                                                             .contains(QLatin1String("SerialPort"));
+                const bool serialPort =
+                    rowIndex == 1 &&
+                    cellValue(row, QStringLiteral("name")).contains(QLatin1String("SerialPort"));
                 fields.append(serialPort ? QStringLiteral("2")
                                          : QStringLiteral("c%1_%2").arg(index).arg(fields.size()));
                 ++rowIndex;

@@ -44,8 +44,9 @@ public:
     bool attach(int fd);
     bool openDevice(const QString &path);
 
-    // Takes every command of the file's parameter pages with its value (a made-up
-    // one where the file has none), and the channel pages "pass<N>".
+    // Takes every command of the file's parameter pages and the channel pages
+    // "pass<N>". The device's values are made up ("d1", "d2"...), so that what a
+    // Load brings shows against the file's own values.
     bool loadModelFile(const QString &fileName);
     void setParameter(const QString &command, const QString &value);
     QString parameter(const QString &command) const;
@@ -72,6 +73,8 @@ public:
     void setClock(const QByteArray &text) { clock = text; }
     QByteArray clockText() const { return clock; }
 
+    // A device already in configuration mode answers without a wake string.
+    void setAwake(bool on) { awake = on; }
     bool isAwake() const { return awake; }
     // Every line taken in, without its CR (wake strings included, "+++" too).
     QList<QByteArray> lines() const;
