@@ -1,4 +1,5 @@
-// A full Load and a full Save of the largest bundled DTU model against the
+// A full Load and a full Save of the largest bundled DTU models (RW6539 by its
+// parameter rows, KM5939 the largest without channel pages) against the
 // scripted device over a pty. Per operation: the wall time, the poll ticks
 // used, and the ratio to the floor that the exchange allows: per line the
 // transmit gap (WriteByteInt), the row's timewait and the device's reply time.
@@ -17,12 +18,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const char kModel[] = "RW6539";
 const QString kLoaded = QStringLiteral("Load Parameter: Completed!");
 const QString kSaved = QStringLiteral("Save Parameter: Completed!");
 
@@ -33,6 +35,7 @@ struct Figures
     qint64 ticks = 0;
     double floorTicks = 0; // sum of WriteByteInt + timewait over the lines
     double deviceMs = 0;   // sum of the device's reply times
+    double cpuMs = 0;      // CPU time of the process (window and device)
     double floorMs() const { return floorTicks + deviceMs; }
 };
 
@@ -48,12 +51,21 @@ int timewaitOf(MainWindow *window, const QByteArray &line)
     return 0;
 }
 
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 Figures run(DtuSession &session, QPushButton *button, const QString &done, qint64 &ticks)
 {
     MainWindow *window = session.window.get();
     session.dtu.clearHistory();
     const int before = int(session.log->lines().count(done));
     const qint64 ticksBefore = ticks;
+    const double cpuBefore = cpuMs();
     QElapsedTimer clock;
     clock.start();
     button->click();
@@ -62,6 +74,7 @@ Figures run(DtuSession &session, QPushButton *button, const QString &done, qint6
     Figures figures;
     figures.wallMs = clock.nsecsElapsed() / 1e6;
     figures.ticks = ticks - ticksBefore;
+    figures.cpuMs = cpuMs() - cpuBefore;
     for (const ScriptedDtu::Exchange &exchange : session.dtu.exchanges()) {
         ++figures.lines;
         figures.floorTicks += window->writeByteInt + timewaitOf(window, exchange.line);
@@ -71,12 +84,49 @@ Figures run(DtuSession &session, QPushButton *button, const QString &done, qint6
     return figures;
 }
 
-void print(const char *operation, const Figures &f)
+void print(const char *operation, const QString &model, const Figures &f)
 {
-    std::printf("%-4s %s: %d lines, wall %.0f ms, %lld ticks, floor %.0f ms (%.0f ticks + "
-                "device %.1f ms), ratio wall/floor %.2f, ticks/floor %.2f\n",
-                operation, kModel, f.lines, f.wallMs, static_cast<long long>(f.ticks), f.floorMs(),
-                f.floorTicks, f.deviceMs, f.wallMs / f.floorMs(), f.ticks / f.floorTicks);
+    std::printf(
+        "%-4s %s: %d lines, wall %.0f ms, %lld ticks, floor %.0f ms (%.0f ticks + "
+        "device %.1f ms), ratio wall/floor %.2f, ticks/floor %.2f, %.2f ms per tick, CPU %.0f ms\n",
+        operation, qPrintable(model), f.lines, f.wallMs, static_cast<long long>(f.ticks),
+        f.floorMs(), f.floorTicks, f.deviceMs, f.wallMs / f.floorMs(), f.ticks / f.floorTicks,
+        f.wallMs / f.ticks, f.cpuMs);
+}
+
+void benchmark(const QString &model, const QString &banner, int rounds)
+{
+    DtuSession session(model);
+    session.selectModel(QString());
+    session.dtu.setAwake(true);
+    session.dtu.setBanner({banner});
+    if (!session.open() || !session.waitForLog(kLoaded))
+        qFatal("no first Load");
+    MainWindow *window = session.window.get();
+    qint64 ticks = 0;
+    QObject::connect(window->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+
+    std::printf("Model %s: %d parameter rows, WriteByteInt %d\n", qPrintable(model),
+                session.commandRows(), window->writeByteInt);
+    QList<Figures> loads;
+    QList<Figures> saves;
+    for (int round = 0; round < rounds; ++round) {
+        loads.append(run(session, window->ui->pushButton_7, kLoaded, ticks));
+        print("Load", model, loads.last());
+        // "Select All" ticks every row, so the Save writes them all.
+        window->ui->checkBox_7->setChecked(false);
+        window->ui->checkBox_7->setChecked(true);
+        saves.append(run(session, window->ui->pushButton_6, kSaved, ticks));
+        print("Save", model, saves.last());
+    }
+    auto median = [](QList<Figures> list) {
+        std::sort(list.begin(), list.end(),
+                  [](const Figures &a, const Figures &b) { return a.wallMs < b.wallMs; });
+        return list.at(list.size() / 2);
+    };
+    std::printf("median of %d rounds:\n", rounds);
+    print("Load", model, median(loads));
+    print("Save", model, median(saves));
 }
 
 } // namespace
@@ -87,37 +137,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-
-    DtuSession session(QString::fromLatin1(kModel));
-    session.selectModel(QString());
-    session.dtu.setAwake(true);
-    session.dtu.setBanner({QStringLiteral("RW6539 telvar_v2.0")});
-    if (!session.open() || !session.waitForLog(kLoaded))
-        qFatal("no first Load");
-    MainWindow *window = session.window.get();
-    qint64 ticks = 0;
-    QObject::connect(window->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
-
-    std::printf("Model %s: %d parameter rows, WriteByteInt %d\n", kModel, session.commandRows(),
-                window->writeByteInt);
-    QList<Figures> loads;
-    QList<Figures> saves;
-    for (int round = 0; round < rounds; ++round) {
-        loads.append(run(session, window->ui->pushButton_7, kLoaded, ticks));
-        print("Load", loads.last());
-        // "Select All" ticks every row, so the Save writes them all.
-        window->ui->checkBox_7->setChecked(false);
-        window->ui->checkBox_7->setChecked(true);
-        saves.append(run(session, window->ui->pushButton_6, kSaved, ticks));
-        print("Save", saves.last());
-    }
-    auto median = [](QList<Figures> list) {
-        std::sort(list.begin(), list.end(),
-                  [](const Figures &a, const Figures &b) { return a.wallMs < b.wallMs; });
-        return list.at(list.size() / 2);
-    };
-    std::printf("median of %d rounds:\n", rounds);
-    print("Load", median(loads));
-    print("Save", median(saves));
+    benchmark(QStringLiteral("RW6539"), QStringLiteral("RW6539 telvar_v2.0"), rounds);
+    benchmark(QStringLiteral("KM5939"), QStringLiteral("KM5939 V1.1"), rounds);
     return 0;
 }
