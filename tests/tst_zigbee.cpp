@@ -4,6 +4,7 @@
 #include "mainwindowform.h"
 #include "pty.h"
 #include "serialport.h"
+#include "terminal.h"
 #include "testsupport.h"
 #include "xmlnodemodel.h"
 
@@ -58,7 +59,7 @@ QString valueOf(MainWindow &window, const QString &command)
 int playScannedModule(MainWindow &window, PtyPair &pty, speed_t rate)
 {
     QByteArray probe("fc00910797a7");
-    const QByteArray probeFrame = zigbeeFrame(probe);
+    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
     int probes = 0;
     qsizetype seen = 0;
     const bool stopped = PtyPair::pumpUntil(
@@ -96,8 +97,6 @@ class tst_Zigbee : public QObject
 private slots:
     void frame_data();
     void frame();
-    void readCommand_data();
-    void readCommand();
     void writeCommand_data();
     void writeCommand();
     void readReply_data();
@@ -118,7 +117,6 @@ private slots:
     void probeAnswerRecordsRate();
     void writeParameterWithoutPort();
     void sendWithBadPairsLogs();
-    void readTransmitTakesTheCommand();
     void scanGivesUpAfterSevenRates();
     void okReply();
 
@@ -162,27 +160,9 @@ void tst_Zigbee::frame()
     QFETCH(int, badPairs);
     QFETCH(QByteArray, left);
     int bad = -1;
-    QCOMPARE(zigbeeFrame(hexText, &bad), frame);
+    QCOMPARE(takeHexFrame(hexText, &bad), frame);
     QCOMPARE(bad, badPairs);
     QCOMPARE(hexText, left);
-}
-
-void tst_Zigbee::readCommand_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("command");
-
-    QTest::newRow("read line") << QByteArray("AT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
-    QTest::newRow("LF of the line before is dropped")
-        << QByteArray("\nAT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
-    QTest::newRow("short line") << QByteArray("AT") << QByteArray();
-}
-
-void tst_Zigbee::readCommand()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QByteArray, command);
-    QCOMPARE(zigbeeReadCommand(line), command);
 }
 
 void tst_Zigbee::writeCommand_data()
@@ -272,7 +252,8 @@ void tst_Zigbee::writeCommand()
     ZigbeeWrite write = zigbeeWriteCommand(line);
     QCOMPARE(write.command, command);
     QCOMPARE(write.rawValue, rawValue);
-    const QByteArray sent = write.hexText.isEmpty() ? QByteArray() : zigbeeFrame(write.hexText);
+    const QByteArray sent =
+        write.hexText.isEmpty() ? QByteArray() : takeHexFrame(write.hexText, nullptr);
     QCOMPARE(sent.toHex(), wire.toHex());
 }
 
@@ -595,23 +576,6 @@ void tst_Zigbee::sendWithBadPairsLogs()
     QCOMPARE(logLines(*window), QStringList(2, QStringLiteral("ERROR: save config Parameters!")));
 }
 
-void tst_Zigbee::readTransmitTakesTheCommand()
-{
-    TestFolder folder;
-    auto window = zigbeeWindow(folder);
-    window->txBuffer = "\nAT+fc009103a3b3?\r";
-    zigbeeTransmitRead(*window);
-    QCOMPARE(window->zigbeeCommand, QByteArray("fc009103a3b3"));
-    QVERIFY(window->txBuffer.isEmpty());
-    QVERIFY(logLines(*window).isEmpty());
-
-    window->txBuffer = "AT+fcq?1?\r";
-    zigbeeTransmitRead(*window);
-    QCOMPARE(window->zigbeeCommand, QByteArray("fcq?1"));
-    QCOMPARE(window->txBuffer, QByteArray("1"));
-    QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
-}
-
 void tst_Zigbee::scanGivesUpAfterSevenRates()
 {
     TestFolder folder;
@@ -681,7 +645,7 @@ void tst_Zigbee::scanGivesUpAndTriesTheFirstRateAgain()
     QVERIFY(logLines(*window).contains(QStringLiteral("can not get the zigbee baud rate")));
     // One more probe went out at the first rate after the message.
     QByteArray probe("fc00910797a7");
-    const QByteArray probeFrame = zigbeeFrame(probe);
+    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
     QVERIFY(pty.waitFor([&](const QByteArray &bytes) { return bytes.count(probeFrame) == 8; }));
     QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
@@ -727,11 +691,20 @@ void tst_Zigbee::tickTransmitsZigbeeLines()
     QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc01910601f68b"));
     QCOMPARE(window->zigbeeCommand, QByteArray("fc019106"));
 
+    // A read line goes out as its command alone, also behind the LF that the
+    // line before left in the queue.
     window->transferMode = TransferRead;
-    window->txBuffer = "AT+fc009103a3b3?\r";
+    window->txBuffer = "\nAT+fc009103a3b3?\r";
     QVERIFY(pty.waitForBytes(7));
     QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc009103a3b3") + "e6");
     QCOMPARE(window->zigbeeCommand, QByteArray("fc009103a3b3"));
+    QVERIFY(logLines(*window).isEmpty());
+
+    window->txBuffer = "AT+fcq?1?\r";
+    QVERIFY(pty.waitForBytes(2));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fcfc"));
+    QCOMPARE(window->zigbeeCommand, QByteArray("fcq?1"));
+    QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
 }
 
 QTEST_MAIN(tst_Zigbee)

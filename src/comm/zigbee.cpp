@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "serialport.h"
+#include "terminal.h"
 #include "xmlnodemodel.h"
 
 namespace {
@@ -26,21 +27,13 @@ void writeFrame(MainWindow &window, const QByteArray &frame)
 void sendFrame(MainWindow &window, QByteArray &hexText, const QString &badPairMessage)
 {
     int badPairs = 0;
-    const QByteArray frame = zigbeeFrame(hexText, &badPairs);
+    const QByteArray frame = takeHexFrame(hexText, &badPairs);
     for (int i = 0; i < badPairs; ++i)
         window.appendLog(badPairMessage);
     writeFrame(window, frame);
 }
 
 } // namespace
-
-void zigbeeTransmitRead(MainWindow &window)
-{
-    window.txBuffer = zigbeeReadCommand(window.txBuffer);
-    window.zigbeeCommand = window.txBuffer;
-    // A single character left over stays in txBuffer.
-    sendFrame(window, window.txBuffer, MainWindow::tr("ERROR: read xml config!"));
-}
 
 void MainWindow::sendHexWithChecksum(QByteArray &hexText)
 {

@@ -151,39 +151,6 @@ QByteArray writeHexText(const QByteArray &command, const QByteArray &rawValue)
 
 } // namespace
 
-QByteArray zigbeeFrame(QByteArray &hexText, int *badPairs)
-{
-    QByteArray frame;
-    int bad = 0;
-    uint sum = 0;
-    qsizetype pos = 0;
-    for (; hexText.size() - pos > 1; pos += 2) {
-        bool ok = false;
-        const int byte = hexText.mid(pos, 2).toInt(&ok, 16);
-        if (ok) {
-            frame.append(char(byte));
-            sum += quint8(byte);
-        } else {
-            ++bad;
-        }
-    }
-    hexText.remove(0, pos);
-    frame.append(char(sum & 0xFF));
-    if (badPairs)
-        *badPairs = bad;
-    return frame;
-}
-
-QByteArray zigbeeReadCommand(const QByteArray &line)
-{
-    QByteArray text = line;
-    if (text.startsWith('\n'))
-        text.remove(0, 1);
-    text.remove(0, 3);
-    text.chop(2);
-    return text;
-}
-
 ZigbeeWrite zigbeeWriteCommand(const QByteArray &line)
 {
     QByteArray text = line;
