@@ -268,6 +268,17 @@ private slots:
         QCOMPARE(view->columnWidth(1), width);
     }
 
+    void checkColumnStoresTheNumber()
+    {
+        // The view hands over Qt::CheckState; the cell must hold "2" or "0".
+        view->setCurrentIndex(model->index(SpinRow, 0));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(cellValue(SpinRow, 0), QStringLiteral("2"));
+        QVERIFY(model->isRowChecked(SpinRow));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(cellValue(SpinRow, 0), QStringLiteral("0"));
+    }
+
     void spinBoxClampsAndCommitsTheClampedValue()
     {
         auto *spin = qobject_cast<QSpinBox *>(doubleClick(SpinRow, 2));
