@@ -24,20 +24,15 @@ void writeFrame(MainWindow &window, const QByteArray &frame)
     }
 }
 
-void sendFrame(MainWindow &window, QByteArray &hexText, const QString &badPairMessage)
-{
-    int badPairs = 0;
-    const QByteArray frame = takeHexFrame(hexText, &badPairs);
-    for (int i = 0; i < badPairs; ++i)
-        window.appendLog(badPairMessage);
-    writeFrame(window, frame);
-}
-
 } // namespace
 
 void MainWindow::sendHexWithChecksum(QByteArray &hexText)
 {
-    sendFrame(*this, hexText, tr("ERROR: save config Parameters!"));
+    int badPairs = 0;
+    const QByteArray frame = takeHexFrame(hexText, &badPairs);
+    for (int i = 0; i < badPairs; ++i)
+        appendLog(tr("ERROR: save config Parameters!"));
+    writeFrame(*this, frame);
 }
 
 void MainWindow::zigbeeWriteParameter()
@@ -54,9 +49,8 @@ void MainWindow::zigbeeWriteParameter()
 void MainWindow::zigbeeDecodeReply()
 {
     const bool zigbeeType = ui->comboBox_7->currentIndex() == ZigBeeDevice;
-    if (workMode != Communication && zigbeeType && transferMode == TransferWrite) {
+    if (workMode != Communication && zigbeeType && transferMode == TransferWrite)
         zigbeeValue.removeIf([](char byte) { return byte == '\r'; });
-    }
 
     ZigbeeReplyState state;
     state.communicationMode = workMode == Communication;

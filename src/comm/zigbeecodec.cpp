@@ -10,6 +10,10 @@ constexpr int TransferWrite = 2;
 
 constexpr char ProbeAnswer[] = "0102030405FF";
 
+// No reply is longer. The decoder runs for every received byte, also while
+// the buffer fills up during a long wait, so longer buffers are not looked at.
+constexpr qsizetype LongestReply = 8;
+
 // The one-byte write takes what the read shows: a signed byte, or the same
 // byte written as an unsigned number.
 constexpr int OneByteMin = -128;
@@ -30,6 +34,8 @@ QByteArray signedByteText(char byte)
 // no read reply of that length.
 bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &value)
 {
+    if (rx.size() > LongestReply)
+        return false;
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3" || command == "fc33d4a1a201" || command == "fc009104c4d4") {
@@ -63,6 +69,8 @@ bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &valu
 
 bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const QByteArray &rx)
 {
+    if (rx.size() > LongestReply)
+        return false;
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3")
