@@ -72,7 +72,7 @@ void TestShell::missingCatalogueEndsWithExitCodeZero()
 void TestShell::startsInChineseWithoutSettings()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     BoxAnswerer answerer;
     auto window = makeWindow();
     QVERIFY(answerer.boxes.isEmpty());
@@ -120,7 +120,7 @@ void TestShell::versionLabelFollowsLogo()
     QFETCH(QString, logo);
     QFETCH(QString, label);
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     const QString saved = logoName;
     logoName = logo;
     auto window = makeWindow();
@@ -146,7 +146,7 @@ void TestShell::loopSendFieldRange()
     QFETCH(QString, text);
     QFETCH(bool, acceptable);
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     const QValidator *validator = window->ui->lineEdit_2->validator();
     QVERIFY(validator);
@@ -158,7 +158,7 @@ void TestShell::loopSendFieldRange()
 void TestShell::formStartingState()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     MainWindowForm *ui = window->ui;
     QCOMPARE(window->size(), QSize(1059, 670));
@@ -188,7 +188,7 @@ void TestShell::formStartingState()
 void TestShell::retranslateKeepsOneType()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     QSignalSpy typeChanges(window->ui->comboBox_7, &QComboBox::currentIndexChanged);
     window->ui->retranslateUi(window.get());
@@ -203,7 +203,7 @@ void TestShell::retranslateKeepsOneType()
 void TestShell::logAndDataViews()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     window->appendLog(QString());
     window->appendLog(QStringLiteral("line"));
@@ -243,7 +243,7 @@ void TestShell::setBusy()
     QFETCH(bool, commands);
     QFETCH(bool, terminal);
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     MainWindowForm *ui = window->ui;
     window->workMode = workMode;
@@ -269,7 +269,7 @@ void TestShell::setBusy()
 void TestShell::setBusyZigBeeOverride()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     window->ui->comboBox_7->addItem(QStringLiteral("ZigBee"));
     window->ui->comboBox_7->setCurrentIndex(ZigBeeDevice);
@@ -283,7 +283,7 @@ void TestShell::setBusyZigBeeOverride()
 void TestShell::titleBarButtonsFollowWidth()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     window->show();
     window->resize(1200, 700);
@@ -296,7 +296,7 @@ void TestShell::titleBarButtonsFollowWidth()
 void TestShell::dragStartsOnlyWherePressesReachTheWindow()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -331,7 +331,7 @@ void TestShell::dragStartsOnlyWherePressesReachTheWindow()
 void TestShell::doubleClickAndShowMax()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -358,7 +358,7 @@ void TestShell::doubleClickAndShowMax()
 void TestShell::quitQuestion()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     BoxAnswerer answerer;
     auto window = makeWindow();
     window->show();
@@ -382,7 +382,7 @@ void TestShell::quitQuestion()
 void TestShell::commandRecordClearAndCopy()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     auto window = makeWindow();
     CommandRecord record;
     record.check = 2;

@@ -179,7 +179,7 @@ void TestXmlFile::saveFailures()
 void TestXmlFile::childElementCreatesOnce()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     BoxAnswerer answerer;
     auto window = makeWindow();
     QDomDocument doc;

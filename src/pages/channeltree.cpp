@@ -1,20 +1,237 @@
 #include "mainwindow.h"
 
-bool MainWindow::readTreeIndexFile(const QString &)
+#include "channeltree.h"
+#include "mainwindowform.h"
+#include "mytableview.h"
+#include "xmlfile.h"
+#include "xmlnodemodel.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kDefaultColumnCount = 9;
+// showSelectedImage relies on the multichannel page being the thirteenth tab.
+constexpr int kMultichannelTabIndex = 12;
+
+// Channel rows get these values when their tables are built; each pattern found
+// in the row's name overwrites what an earlier one wrote.
+struct ChannelDefault
 {
-    return false;
+    const char *pattern;
+    const char *value;
+};
+
+constexpr ChannelDefault kChannelDefaults[] = {
+    {"PropertyEnable", "0"},
+    {"SerialPort", "0"},
+    {"Series Rate", "115200"},
+    {"SlaveId", "1"},
+    {"RegisterAddress", "0"},
+    {"RegisterCount", "1"},
+    {"OperateType", "3"},
+    {"WriteFuncCode", "1"},
+    {"DataFormat", "0"},
+    {"DataType", "0"},
+    {"Default value", "<NONE>"},
+    {"PollingTime", "5000"},
+    {"decimals", "0"},
+    {"BaseValue", "0.0"},
+    {"Scalling", "1"},
+    {"Trigger", "0"},
+    {"monitoring factor", "a12345"},
+};
+
+int numberAttribute(const QDomElement &element, const QString &name, int missing)
+{
+    if (!element.hasAttribute(name))
+        return missing;
+    return element.attribute(name).toInt();
 }
 
-void MainWindow::parseTreeIndex(const QDomElement &) {}
+} // namespace
 
-void MainWindow::addTreeEntry(const QDomElement &, QTreeWidgetItem *) {}
-
-void MainWindow::showSelectedImage(QTreeWidgetItem *, int) {}
-
-bool MainWindow::loadPassPage(const QString &, QDomDocument *, const QString &, int, QWidget *,
-                              QGridLayout *)
+QString channelDefaultValue(const QString &rowName)
 {
-    return false;
+    QString value;
+    for (const ChannelDefault &entry : kChannelDefaults) {
+        if (rowName.contains(QLatin1String(entry.pattern)))
+            value = QLatin1String(entry.value);
+    }
+    return value;
 }
 
-void MainWindow::buildChannelTabs(const QDomElement &, QWidget *, QGridLayout *, int) {}
+bool MainWindow::readTreeIndexFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox::critical(this, tr("Error"), tr("Cannot read file %1").arg(fileName),
+                              QMessageBox::Ok);
+        return false;
+    }
+    QDomDocument doc;
+    QString errorMessage;
+    int errorLine = 0;
+    int errorColumn = 0;
+    if (!doc.setContent(&file, false, &errorMessage, &errorLine, &errorColumn)) {
+        QMessageBox::critical(this, tr("Error"),
+                              tr("Parse error at line %1, column %2: %3")
+                                  .arg(errorLine)
+                                  .arg(errorColumn)
+                                  .arg(errorMessage),
+                              QMessageBox::Ok);
+        return false;
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("treeindex")) {
+        QMessageBox::critical(this, tr("Error"), tr("Not a treeindex file"), QMessageBox::Ok);
+        return false;
+    }
+    parseTreeIndex(root);
+    return true;
+}
+
+void MainWindow::parseTreeIndex(const QDomElement &root)
+{
+    for (QDomElement child = root.firstChildElement(QStringLiteral("allpass")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("allpass")))
+        addTreeEntry(child, channelTree->invisibleRootItem());
+}
+
+void MainWindow::addTreeEntry(const QDomElement &element, QTreeWidgetItem *parent)
+{
+    auto *item = new QTreeWidgetItem(parent);
+    item->setText(0, pickLanguageText(currentLanguage, element.attribute(QStringLiteral("term"))));
+    for (QDomElement child = element.firstChildElement(QStringLiteral("entry")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("entry")))
+        addTreeEntry(child, item);
+}
+
+void MainWindow::showSelectedImage(QTreeWidgetItem *item, int)
+{
+    const QString fileName =
+        QStringLiteral("Model/") + ui->comboBox_8->currentText() + QStringLiteral(".xml");
+    if (!item || !item->parent())
+        return;
+    const int index = item->parent()->indexOfChild(item);
+    ui->tabWidget_3->setCurrentIndex(kMultichannelTabIndex);
+    loadPassPage(fileName, &modelDoc, sectionModelAll, index, lastPage, lastPageLayout);
+}
+
+bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const QString &,
+                              int index, QWidget *page, QGridLayout *layout)
+{
+    passIndex = index;
+    const QString sectionName = QStringLiteral("pass") + tr("%1").arg(passIndex);
+
+    auto fail = [&] {
+        doc->clear();
+        buildChannelTabs(QDomElement(), page, layout, 1);
+        return false;
+    };
+
+    if (doc->isNull() && !loadXmlDocument(fileName, doc))
+        return fail();
+    const QDomElement root = doc->documentElement();
+    if (root.isNull())
+        return fail();
+
+    if (index == -1) {
+        // Right after a page build: the tables of channel 0, without tabs.
+        buildChannelTabs(root.firstChildElement(QStringLiteral("pass0")), page, layout, -1);
+        passIndex = 0;
+        return true;
+    }
+
+    const QDomElement section = root.firstChildElement(sectionName);
+    if (section.isNull())
+        return fail();
+    // Its tab pages, their tables and models, and the tables without a tab.
+    delete channelTabs;
+    channelTabs = nullptr;
+    channelModels.clear();
+    buildChannelTabs(section, page, layout, 1);
+    if (portOpened)
+        loadChannels();
+    return true;
+}
+
+void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGridLayout *layout,
+                                  int mode)
+{
+    channelTabs = new QTabWidget;
+    const int columnCount =
+        numberAttribute(element, QStringLiteral("columncount"), kDefaultColumnCount);
+    const int columnDisplay = numberAttribute(element, QStringLiteral("display"), 0);
+    channelModels.clear();
+
+    // Tables without a tab belong to the tab widget, hidden, and go with it.
+    QList<QWidget *> untabbed;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement table = node.toElement();
+        auto *tableWidget = new QWidget;
+        auto *model = new XmlNodeModel(table, columnCount, tableWidget);
+        channelModels.append(model);
+        auto *view = new MyTableView(table, tableWidget);
+        QItemSelectionModel *oldSelection = view->selectionModel();
+        view->setModel(model);
+        delete oldSelection;
+
+        if (columnDisplay == 0) {
+            for (int c = 1; c < columnCount; ++c) {
+                if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+                    view->setColumnHidden(c, true);
+            }
+        }
+
+        if (table.attribute(QStringLiteral("display")) == QLatin1String("No")) {
+            untabbed.append(tableWidget);
+            continue;
+        }
+
+        auto *tableLayout = new QGridLayout(tableWidget);
+        tableLayout->addWidget(view);
+        tableLayout->setContentsMargins(0, 0, 0, 0);
+        const QString title =
+            pickLanguageText(currentLanguage, table.attribute(QStringLiteral("name")));
+        if (mode != -1)
+            channelTabs->addTab(tableWidget, title);
+        else
+            untabbed.append(tableWidget);
+        if (layout && page && channelTree) {
+            layout->addWidget(channelTree, 0, 0, 1, 1);
+            layout->addWidget(channelTabs, 0, 1, 1, 1);
+            page->setLayout(layout);
+        }
+    }
+
+    // A tab widget that no page shows stays with the page, hidden, so that it
+    // is freed with it.
+    if (!channelTabs->parentWidget()) {
+        channelTabs->setParent(page ? page : this);
+        channelTabs->hide();
+    }
+    for (QWidget *tableWidget : std::as_const(untabbed)) {
+        tableWidget->setParent(channelTabs);
+        tableWidget->hide();
+    }
+
+    if (!importInProgress) {
+        for (XmlNodeModel *model : std::as_const(channelModels)) {
+            model->refresh();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                model->setChildValue(row, QStringLiteral("value"), QString());
+                const QString name = model->childValue(row, QStringLiteral("name"));
+                const QString value = channelDefaultValue(name);
+                if (!value.isEmpty())
+                    model->setChildValue(row, QStringLiteral("value"), value);
+            }
+        }
+    }
+    refreshChannelTables();
+}

@@ -1,0 +1,79 @@
+#ifndef ZIGBEE_H
+#define ZIGBEE_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+
+// ZigBee modules take short binary commands: the command's hex text read as
+// bytes, followed by their sum modulo 256. The engine speaks AT lines, so the
+// outgoing lines are turned into these frames and the module's binary replies
+// back into reply lines.
+
+// Takes hex pairs off the front of hexText (a single character left at the
+// end stays there) and gives the bytes followed by their checksum. Pairs that
+// are no hex number are dropped and counted in badPairs.
+QByteArray zigbeeFrame(QByteArray &hexText, int *badPairs = nullptr);
+
+// The command's hex text of a dispatched read line "AT+" + command + "?" + CR.
+// A leading LF, left over from the line before, is dropped first.
+QByteArray zigbeeReadCommand(const QByteArray &line);
+
+// A dispatched write line "AT+" + command + "=" + value + CR split into its
+// command and value, and the hex text of the module's write command (empty
+// when the command or the value has no write frame).
+struct ZigbeeWrite
+{
+    QByteArray command;
+    QByteArray rawValue;
+    QByteArray hexText;
+};
+ZigbeeWrite zigbeeWriteCommand(const QByteArray &line);
+
+// The rates of the baud-rate scan, in the order they are tried.
+QStringList zigbeeBaudRates();
+// The rate the last probe went out at when the scan stands at scanIndex; empty
+// when no probe has gone out yet.
+QString zigbeeProbedRate(int scanIndex);
+
+// What the receive buffer holds so far, seen with the state of the exchange.
+struct ZigbeeReplyState
+{
+    bool communicationMode = false;
+    bool zigbeeType = false;
+    int transferMode = 0;
+    QByteArray command;
+    // The value of the last write, without CR.
+    QByteArray value;
+    bool scanActive = false;
+};
+
+enum class ZigbeeReply {
+    Unchanged,
+    // The buffer is replaced by a reply line.
+    ReadValue,
+    // The buffer is replaced by "ok" + CR.
+    WriteAcknowledged,
+    // The module answered the baud-rate probe.
+    ProbeAnswered
+};
+
+struct ZigbeeDecision
+{
+    ZigbeeReply reply = ZigbeeReply::Unchanged;
+    QByteArray line;
+};
+
+ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state);
+
+// Command whose rows receive the rate found by the scan.
+constexpr char ZigbeeBaudRateCommand[] = "fc019106";
+constexpr char ZigbeeProbeCommand[] = "fc00910797a7";
+
+// The read transmit of the poll tick for the ZigBee type: the line in
+// txBuffer goes out as the module's read command, one write per byte.
+void zigbeeTransmitRead(MainWindow &window);
+
+#endif // ZIGBEE_H

@@ -1,0 +1,33 @@
+#ifndef MYTABLEVIEW_H
+#define MYTABLEVIEW_H
+
+#include <QAbstractItemDelegate>
+#include <QDomElement>
+#include <QTableView>
+
+// The view of one parameter or channel table. Just before a cell opens for
+// editing it installs the delegate that the row's "editor" attribute names.
+class MyTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    MyTableView(const QDomElement &element, QWidget *parent);
+    ~MyTableView() override;
+
+    void setSelectionModel(QItemSelectionModel *selectionModel) override;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+protected slots:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    QDomElement element;
+};
+
+#endif // MYTABLEVIEW_H

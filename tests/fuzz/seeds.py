@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/.
+
+The seeds are the frames and replies of the documented examples; run it again
+after changing it (the files are kept in the repository)."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+BRACED_ESCAPES = {0x0A: b"u", 0x0D: b"v", 0x21: b"r", 0x41: b"t", 0x61: b"s",
+                  0x7B: b"w", 0x7C: b"x", 0x7D: b"y"}
+MARKED_ESCAPED = {0x08, 0x0A, 0x0D, 0x4F, 0x6F, 0xFF}
+
+
+def frame(payload, head=b"{", tail=b"}", ident=(1, 4, 1)):
+    body = bytes(ident) + struct.pack("<I", len(payload)) + payload
+    body += struct.pack("<H", sum(body) & 0xFFFF)
+    return head + body + tail
+
+
+def braced_escape(data):
+    out = bytearray(data[:1])
+    for b in data[1:-1]:
+        out += b"|" + BRACED_ESCAPES[b] if b in BRACED_ESCAPES else bytes([b])
+    return bytes(out + data[-1:])
+
+
+def marked_escape(data):
+    out = bytearray()
+    for b in data:
+        out += bytes([0xFF, b ^ 0xFF]) if b in MARKED_ESCAPED else bytes([b])
+    return bytes(out)
+
+
+def marked(payload, ident=(1, 2, 3)):
+    return frame(payload, b"\x8b", b"\x8b", ident)
+
+
+def rec(ident, typ, value=b""):
+    return struct.pack("<HB", ident, typ) + value
+
+
+def text(t):
+    return struct.pack("<H", len(t)) + t
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+read_all = (rec(41, 1, b"\xc8") + rec(42, 1, b"\xc8") + rec(7, 3, struct.pack("<I", 305419896))
+            + rec(5, 4, text(b"ab\0cd")) + rec(9, 9))
+write("fuzz_braced_read_all", "values", braced_escape(frame(read_all)))
+write("fuzz_braced_read_all", "garbage-before-head", b"AT+LOADALL\r\n" + braced_escape(frame(read_all)))
+write("fuzz_braced_read_all", "exclamation", braced_escape(frame(rec(1, 4, text(b"!")))))
+write("fuzz_braced_read_all", "overrun", braced_escape(frame(rec(1, 1, b"\x05") + rec(2, 3, b"\x01\x00"))))
+write("fuzz_braced_read_all", "lost-escape", braced_escape(frame(rec(1, 4, text(b"!")))).replace(b"|r", b"|q"))
+
+write("fuzz_write_all_ack", "status-3", braced_escape(frame(b"\x03" + rec(41, 0) + rec(42, 1))))
+write("fuzz_write_all_ack", "status-1", braced_escape(frame(b"\x01")))
+write("fuzz_write_all_ack", "tail-garbage", braced_escape(frame(b"\x00" + rec(41, 0))) + b"OK")
+
+write("fuzz_marked_read_all", "values", marked_escape(marked(
+    rec(1, 0, text(b"\x34\x12")) + rec(2, 1, text(b"abc")) + rec(3, 2, text(b"a\0b"))
+    + rec(4, 0, text(bytes(range(1, 11)))) + rec(5, 7, text(b"zz")))))
+write("fuzz_marked_read_all", "escaped-identity", marked_escape(marked(rec(1, 0, text(b"\x6f\x08")), (0x0D, 0x4F, 0xFF))))
+write("fuzz_marked_read_all", "overrun", marked_escape(marked(rec(1, 0, text(b"\x05")) + rec(2, 1, b"\x05\x00ab"))))
+
+write("fuzz_braced_unescape", "table", b"{|u|v|r|t|s|w|x|y}")
+write("fuzz_braced_unescape", "outside-table", b"{a|qb||r|}")
+write("fuzz_marked_unescape", "set", bytes.fromhex("fff7fff5fff2ffb0ff90ff00"))
+write("fuzz_marked_unescape", "trailing-escape", bytes.fromhex("8b01ffff02ff"))
+
+# zigbee: state byte, command index, value length, value, received bytes.
+READ, WRITE = 1 << 2, 2 << 2
+ZIGBEE, SCAN = 2, 16
+def zigbee(name, flags, command, value, rx):
+    write("fuzz_zigbee_reply", name, bytes([flags, command, len(value)]) + value + rx)
+
+zigbee("read-pan-id", ZIGBEE | READ, 0, b"", bytes.fromhex("12ab"))
+zigbee("read-signed", ZIGBEE | READ, 1, b"", bytes.fromhex("0102030405c8"))
+zigbee("read-role", ZIGBEE | READ, 2, b"", b"Coordi")
+zigbee("read-mac", ZIGBEE | READ, 6, b"", bytes.fromhex("0011223344556677"))
+zigbee("ack-one-byte", ZIGBEE | WRITE, 1, b"5\r", bytes.fromhex("0102030405"))
+zigbee("ack-role", ZIGBEE | WRITE, 2, b"Coordinator", bytes.fromhex("436f6f72643b0019"))
+zigbee("ack-mode", ZIGBEE | WRITE, 7, b"TRANS", bytes.fromhex("060708090a"))
+zigbee("probe-answer", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff"))
+write("fuzz_zigbee_reply", "write-line", b"\nAT+fc019106=9600\r")
+write("fuzz_zigbee_reply", "write-line-hex", b"AT+fc009103a3b3=12AB\r")

@@ -1,0 +1,467 @@
+#include "frames.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char *digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+// A marked (0x8B) frame around a payload, unescaped.
+QByteArray markedFrame(int type, int model, int version, const QByteArray &payload)
+{
+    QByteArray frame = buildBracedFrame(type, model, version, payload);
+    frame.front() = MarkedDelimiter;
+    frame.back() = MarkedDelimiter;
+    return frame;
+}
+
+// The frame with its checksum field recomputed after an edit.
+QByteArray withChecksum(QByteArray frame)
+{
+    const uint sum = frameChecksum(frame, 1, int(frame.size() - 4));
+    frame[frame.size() - 3] = char(sum & 0xFF);
+    frame[frame.size() - 2] = char(sum >> 8);
+    return frame;
+}
+
+QByteArray record(int id, int type, const QByteArray &value)
+{
+    QByteArray out;
+    out.append(char(id & 0xFF));
+    out.append(char(id >> 8));
+    out.append(char(type));
+    out.append(value);
+    return out;
+}
+
+QByteArray lengthPrefixed(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.append(char(bytes.size() & 0xFF));
+    out.append(char(bytes.size() >> 8));
+    return out + bytes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FrameFamily)
+Q_DECLARE_METATYPE(FrameCheck)
+
+class tst_Frames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checksum_data();
+    void checksum();
+    void bracedEscape_data();
+    void bracedEscape();
+    void bracedUnescape_data();
+    void bracedUnescape();
+    void markedEscape_data();
+    void markedEscape();
+    void markedUnescape_data();
+    void markedUnescape();
+    void escapeRoundTrip();
+    void unpackFrame_data();
+    void unpackFrame();
+    void builtFrameLayout();
+    void writeAllRecords_data();
+    void writeAllRecords();
+    void bracedReadAll_data();
+    void bracedReadAll();
+    void markedReadAll_data();
+    void markedReadAll();
+    void writeAllAck_data();
+    void writeAllAck();
+};
+
+void tst_Frames::checksum_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<uint>("sum");
+
+    QTest::newRow("one byte") << hex("7b01") << 1 << 1 << 1u;
+    QTest::newRow("inclusive range") << hex("0102030405") << 1 << 3 << 9u;
+    QTest::newRow("bytes are unsigned") << hex("ff80") << 0 << 1 << 0x17Fu;
+    QTest::newRow("stop before start") << hex("0102") << 1 << 0 << 0u;
+    QTest::newRow("past the end counts 0") << hex("0102") << 0 << 100 << 3u;
+    QTest::newRow("before the start counts 0") << hex("0102") << -5 << 0 << 1u;
+    QTest::newRow("empty data") << QByteArray() << 0 << 3 << 0u;
+    QTest::newRow("truncated to 16 bits")
+        << QByteArray(300, char(0xFF)) << 0 << 299 << uint(300 * 255) % 65536;
+}
+
+void tst_Frames::checksum()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, start);
+    QFETCH(int, stop);
+    QFETCH(uint, sum);
+    QCOMPARE(frameChecksum(data, start, stop), sum);
+}
+
+void tst_Frames::bracedEscape_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("escaped");
+
+    QTest::newRow("exclamation mark") << QByteArray("{!}") << QByteArray("{|r}");
+    QTest::newRow("every byte of the table")
+        << QByteArray("{\n\r!Aa{|}}") << QByteArray("{|u|v|r|t|s|w|x|y}");
+    QTest::newRow("other bytes as they are") << QByteArray("{xyz\x01}") << QByteArray("{xyz\x01}");
+    QTest::newRow("head and tail left alone") << QByteArray("!A!") << QByteArray("!|t!");
+    QTest::newRow("one byte") << QByteArray("!") << QByteArray("!");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void tst_Frames::bracedEscape()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, escaped);
+    QCOMPARE(::bracedEscape(frame), escaped);
+}
+
+void tst_Frames::bracedUnescape_data()
+{
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::addColumn<QByteArray>("frame");
+
+    QTest::newRow("exclamation mark") << QByteArray("{|r}") << QByteArray("{!}");
+    QTest::newRow("every letter of the table")
+        << QByteArray("{|u|v|r|t|s|w|x|y}") << QByteArray("{\n\r!Aa{|}}");
+    QTest::newRow("letter outside the table loses both")
+        << QByteArray("{a|qb}") << QByteArray("{ab}");
+    QTest::newRow("escaped escape byte is no letter") << QByteArray("{||r}") << QByteArray("{r}");
+    QTest::newRow("escape before the tail is dropped") << QByteArray("{ab|}") << QByteArray("{ab}");
+    QTest::newRow("unescaped bytes as they are") << QByteArray("{xyz}") << QByteArray("{xyz}");
+    QTest::newRow("first and last byte untouched") << QByteArray("|ab|") << QByteArray("|ab|");
+    QTest::newRow("one byte") << QByteArray("{") << QByteArray("{");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void tst_Frames::bracedUnescape()
+{
+    QFETCH(QByteArray, escaped);
+    QFETCH(QByteArray, frame);
+    QCOMPARE(::bracedUnescape(escaped), frame);
+}
+
+void tst_Frames::markedEscape_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("escaped");
+
+    QTest::newRow("every byte of the set")
+        << hex("080a0d4f6fff") << hex("fff7fff5fff2ffb0ff90ff00");
+    QTest::newRow("head and tail are not escaped") << hex("8b018b") << hex("8b018b");
+    QTest::newRow("the whole buffer") << hex("0d0d") << hex("fff2fff2");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void tst_Frames::markedEscape()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, escaped);
+    QCOMPARE(::markedEscape(data), escaped);
+}
+
+void tst_Frames::markedUnescape_data()
+{
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("every byte of the set")
+        << hex("fff7fff5fff2ffb0ff90ff00") << hex("080a0d4f6fff");
+    QTest::newRow("complement of any byte") << hex("ff01") << hex("fe");
+    QTest::newRow("escape byte after escape byte") << hex("ffff") << hex("00");
+    QTest::newRow("escape byte at the end is dropped") << hex("0102ff") << hex("0102");
+    QTest::newRow("plain bytes") << hex("8b0102") << hex("8b0102");
+}
+
+void tst_Frames::markedUnescape()
+{
+    QFETCH(QByteArray, escaped);
+    QFETCH(QByteArray, data);
+    QCOMPARE(::markedUnescape(escaped), data);
+}
+
+void tst_Frames::escapeRoundTrip()
+{
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.append(char(byte));
+    const QByteArray framed = '{' + all + '}';
+    QCOMPARE(::bracedUnescape(::bracedEscape(framed)), framed);
+    QCOMPARE(::markedUnescape(::markedEscape(all)), all);
+}
+
+void tst_Frames::unpackFrame_data()
+{
+    QTest::addColumn<FrameFamily>("family");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<FrameCheck>("check");
+    QTest::addColumn<QByteArray>("frame");
+
+    const QByteArray payload = record(0x29, 1, hex("21"));
+    const QByteArray braced = buildBracedFrame(1, 4, 2, payload);
+    const QByteArray bracedWire = ::bracedEscape(braced);
+    QVERIFY(bracedWire.contains("|r"));
+
+    QTest::newRow("braced frame") << FrameFamily::Braced << bracedWire << FrameCheck::Ok << braced;
+    QTest::newRow("garbage before the head")
+        << FrameFamily::Braced << QByteArray("AT+LOADALL\r") + bracedWire << FrameCheck::Ok
+        << braced;
+    QTest::newRow("CR and LF anywhere are dropped")
+        << FrameFamily::Braced << bracedWire.left(5) + "\r\n" + bracedWire.mid(5) + "\r\n"
+        << FrameCheck::Ok << braced;
+    QTest::newRow("garbage after the tail")
+        << FrameFamily::Braced << bracedWire + "OK" << FrameCheck::BadTail << braced + "OK";
+    QTest::newRow("no head at all")
+        << FrameFamily::Braced << QByteArray("OK OK OK OK") << FrameCheck::TooShort << QByteArray();
+    QTest::newRow("ten bytes") << FrameFamily::Braced << QByteArray("{123456789")
+                               << FrameCheck::TooShort << QByteArray("{123456789");
+
+    QByteArray badSum = braced;
+    badSum[badSum.size() - 2] = char(badSum.at(badSum.size() - 2) + 1);
+    QTest::newRow("checksum") << FrameFamily::Braced << ::bracedEscape(badSum)
+                              << FrameCheck::BadChecksum << badSum;
+
+    QByteArray badLength = braced;
+    badLength[4] = char(badLength.at(4) + 1);
+    badLength = withChecksum(badLength);
+    QTest::newRow("length") << FrameFamily::Braced << ::bracedEscape(badLength)
+                            << FrameCheck::BadLength << badLength;
+
+    QByteArray hugeLength = braced;
+    hugeLength[4] = hugeLength[5] = hugeLength[6] = hugeLength[7] = char(0xFF);
+    hugeLength = withChecksum(hugeLength);
+    QTest::newRow("length field far past the frame")
+        << FrameFamily::Braced << ::bracedEscape(hugeLength) << FrameCheck::BadLength << hugeLength;
+
+    // The "!" of the payload is lost with its escape, so the checksum fails.
+    QByteArray lostByte = bracedWire;
+    lostByte.replace("|r", "|q");
+    QTest::newRow("letter outside the table")
+        << FrameFamily::Braced << lostByte << FrameCheck::BadChecksum
+        << QByteArray(braced).remove(braced.indexOf('!'), 1);
+
+    const QByteArray marked = markedFrame(0x0D, 0x4F, 0xFF, record(1, 0, hex("6f08")));
+    const QByteArray markedWire = ::markedEscape(marked);
+    QVERIFY(markedWire.size() > marked.size() + 4);
+    QTest::newRow("marked frame") << FrameFamily::Marked << markedWire << FrameCheck::Ok << marked;
+    QTest::newRow("marked garbage before the head")
+        << FrameFamily::Marked << hex("0102ff00") + markedWire << FrameCheck::Ok << marked;
+    QTest::newRow("marked tail") << FrameFamily::Marked << markedWire + hex("01")
+                                 << FrameCheck::BadTail << marked + hex("01");
+    QTest::newRow("braced frame read as marked")
+        << FrameFamily::Marked << bracedWire << FrameCheck::TooShort << QByteArray();
+}
+
+void tst_Frames::unpackFrame()
+{
+    QFETCH(FrameFamily, family);
+    QFETCH(QByteArray, received);
+    QFETCH(FrameCheck, check);
+    QFETCH(QByteArray, frame);
+    QByteArray buffer = received;
+    QCOMPARE(::unpackFrame(buffer, family), check);
+    QCOMPARE(buffer, frame);
+}
+
+void tst_Frames::builtFrameLayout()
+{
+    const QByteArray payload = hex("0102");
+    const QByteArray frame = buildBracedFrame(0x105, 4, 2, payload);
+    QCOMPARE(frame.size(), payload.size() + FrameOverhead);
+    // Head, identity (low bytes), length, payload, checksum, tail.
+    QCOMPARE(frame, hex("7b050402020000000102") + hex("1000") + "}");
+    const FrameIdentity identity = frameIdentity(frame);
+    QCOMPARE(identity.type, 5);
+    QCOMPARE(identity.model, 4);
+    QCOMPARE(identity.version, 2);
+}
+
+void tst_Frames::writeAllRecords_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("type 1: the low byte") << "29"
+                                          << "1"
+                                          << "456" << hex("290001c8");
+    QTest::newRow("type 3: four bytes") << "102"
+                                        << "3"
+                                        << "305419896" << hex("02010378563412");
+    QTest::newRow("type 3: negative wraps") << "1"
+                                            << "3"
+                                            << "-1" << hex("010003ffffffff");
+    QTest::newRow("type 4: length and text") << "a"
+                                             << "4"
+                                             << "abc"
+                                             << hex("0a0004030061"
+                                                    "6263");
+    QTest::newRow("type 4: empty text") << "a"
+                                        << "4"
+                                        << "" << hex("0a00040000");
+    QTest::newRow("other type: id and type alone") << "7"
+                                                   << "5"
+                                                   << "99" << hex("070005");
+    QTest::newRow("type read as hexadecimal") << "1"
+                                              << "10"
+                                              << "9" << hex("010010");
+    QTest::newRow("not a number: 0") << "zz"
+                                     << "1"
+                                     << "x" << hex("00000100");
+}
+
+void tst_Frames::writeAllRecords()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, bytes);
+    QByteArray payload;
+    appendWriteAllRecord(payload, {id, type, value});
+    QCOMPARE(payload, bytes);
+}
+
+namespace {
+
+QString describe(const ReadAllRecords &records)
+{
+    QStringList parts;
+    for (const FrameRecord &r : records.records)
+        parts << QStringLiteral("%1/%2=%3").arg(r.id).arg(r.type).arg(r.value);
+    if (records.overrun)
+        parts << QStringLiteral("overrun %1/%2")
+                     .arg(records.overrunRecord.id)
+                     .arg(records.overrunRecord.type);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void tst_Frames::bracedReadAll_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("kemo");
+    QTest::addColumn<QString>("records");
+
+    QTest::newRow("id 41 shows hex") << record(41, 1, hex("c8")) << false << "41/1=c8";
+    QTest::newRow("id 41 decimal for Kemo") << record(41, 1, hex("c8")) << true << "41/1=200";
+    QTest::newRow("other id decimal") << record(42, 1, hex("c8")) << false << "42/1=200";
+    QTest::newRow("type 3") << record(7, 3, hex("78563412")) << false << "7/3=305419896";
+    QTest::newRow("type 3 id 41") << record(41, 3, hex("ff000000")) << false << "41/3=ff";
+    QTest::newRow("type 4 text") << record(5, 4, lengthPrefixed("abc")) << false << "5/4=abc";
+    QTest::newRow("type 4 up to NUL")
+        << record(5, 4, lengthPrefixed(QByteArray("ab\0cd", 5))) << false << "5/4=ab";
+    QTest::newRow("several records") << record(1, 1, hex("05")) + record(2, 3, hex("01000000")) +
+                                            record(3, 4, lengthPrefixed("x"))
+                                     << false << "1/1=5 2/3=1 3/4=x";
+    QTest::newRow("other type borrows the last layout")
+        << record(1, 3, hex("01000000")) + record(2, 9, hex("aabbccdd")) + record(3, 1, hex("07"))
+        << false << "1/3=1 2/9= 3/1=7";
+    QTest::newRow("other type after text borrows length and text")
+        << record(1, 4, lengthPrefixed("ab")) + record(2, 0, hex("0000aabb")) +
+               record(3, 1, hex("07"))
+        << false << "1/4=ab 2/0= 3/1=7";
+    QTest::newRow("other type first has no value")
+        << record(2, 9, QByteArray()) + record(3, 1, hex("07")) << false << "2/9= 3/1=7";
+    QTest::newRow("value runs into the checksum")
+        << record(1, 1, hex("05")) + record(2, 3, hex("0100")) << false << "1/1=5 overrun 2/3";
+    QTest::newRow("text length past the frame")
+        << record(1, 4, hex("ffff") + "abc") << false << "overrun 1/4";
+    QTest::newRow("payload of two bytes reads nothing") << hex("0102") << false << "";
+    QTest::newRow("trailing id without type")
+        << record(1, 1, hex("05")) + hex("02") << false << "1/1=5";
+}
+
+void tst_Frames::bracedReadAll()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, kemo);
+    QFETCH(QString, records);
+    const QByteArray frame = buildBracedFrame(1, 4, 1, payload);
+    QCOMPARE(describe(parseBracedReadAll(frame, kemo)), records);
+}
+
+void tst_Frames::markedReadAll_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("records");
+
+    QTest::newRow("type 0 number") << record(1, 0, lengthPrefixed(hex("3412"))) << "1/0=4660";
+    QTest::newRow("type 0 empty") << record(1, 0, lengthPrefixed(QByteArray())) << "1/0=0";
+    QTest::newRow("type 0 eight bytes")
+        << record(1, 0, lengthPrefixed(hex("ffffffffffffffff"))) << "1/0=18446744073709551615";
+    QTest::newRow("type 0 beyond eight bytes shows hex")
+        << record(1, 0, lengthPrefixed(hex("0102030405060708090a"))) << "1/0=0a090807060504030201";
+    QTest::newRow("type 1 text") << record(2, 1, lengthPrefixed("abc")) << "2/1=abc";
+    QTest::newRow("type 2 text up to NUL")
+        << record(2, 2, lengthPrefixed(QByteArray("a\0b", 3))) << "2/2=a";
+    QTest::newRow("other type empty") << record(3, 7, lengthPrefixed("zz")) << "3/7=";
+    QTest::newRow("several records")
+        << record(1, 0, lengthPrefixed(hex("05"))) + record(2, 1, lengthPrefixed("x"))
+        << "1/0=5 2/1=x";
+    QTest::newRow("value runs into the checksum")
+        << record(1, 0, lengthPrefixed(hex("05"))) + record(2, 1, hex("0500") + "ab")
+        << "1/0=5 overrun 2/1";
+    QTest::newRow("length field past the frame")
+        << record(1, 0, lengthPrefixed(hex("05"))) + record(2, 1, hex("01")) << "1/0=5";
+    QTest::newRow("payload too short to read") << hex("01000001") << "";
+}
+
+void tst_Frames::markedReadAll()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, records);
+    const QByteArray frame = markedFrame(1, 2, 3, payload);
+    QCOMPARE(describe(parseMarkedReadAll(frame)), records);
+}
+
+void tst_Frames::writeAllAck_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("results");
+
+    QTest::newRow("status alone") << hex("00") << 0 << "";
+    QTest::newRow("status 3 with results") << hex("03"
+                                                  "290000"
+                                                  "2a0001")
+                                           << 3 << "41:0 42:1";
+    QTest::newRow("incomplete record is not read") << hex("00"
+                                                          "290001"
+                                                          "2a00")
+                                                   << 0 << "41:1";
+    QTest::newRow("frame of 14 bytes reads no record") << hex("00"
+                                                              "2900")
+                                                       << 0 << "";
+    QTest::newRow("frame of 15 bytes reads one") << hex("01"
+                                                        "290005")
+                                                 << 1 << "41:5";
+}
+
+void tst_Frames::writeAllAck()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, status);
+    QFETCH(QString, results);
+    const WriteAllAck ack = parseWriteAllAck(buildBracedFrame(1, 4, 1, payload));
+    QCOMPARE(ack.status, status);
+    QStringList parts;
+    for (const AckResult &r : ack.results)
+        parts << QStringLiteral("%1:%2").arg(r.id).arg(r.result);
+    QCOMPARE(parts.join(QLatin1Char(' ')), results);
+}
+
+QTEST_APPLESS_MAIN(tst_Frames)
+#include "tst_frames.moc"

@@ -1,0 +1,358 @@
+#include "zigbee.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char *digits)
+{
+    return QByteArray::fromHex(digits);
+}
+
+constexpr int Read = 1;
+constexpr int Write = 2;
+
+} // namespace
+
+Q_DECLARE_METATYPE(ZigbeeReply)
+
+class tst_Zigbee : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frame_data();
+    void frame();
+    void readCommand_data();
+    void readCommand();
+    void writeCommand_data();
+    void writeCommand();
+    void readReply_data();
+    void readReply();
+    void writeAcknowledgement_data();
+    void writeAcknowledgement();
+    void probeAnswer_data();
+    void probeAnswer();
+    void probedRate();
+};
+
+void tst_Zigbee::frame_data()
+{
+    QTest::addColumn<QByteArray>("hexText");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("badPairs");
+    QTest::addColumn<QByteArray>("left");
+
+    QTest::newRow("probe") << QByteArray("fc00910797a7") << hex("fc00910797a7d2") << 0
+                           << QByteArray();
+    QTest::newRow("upper case") << QByteArray("FC00910797A7") << hex("fc00910797a7d2") << 0
+                                << QByteArray();
+    QTest::newRow("odd length keeps the last character")
+        << QByteArray("fc019") << hex("fc01fd") << 0 << QByteArray("9");
+    QTest::newRow("value CR stays unsent")
+        << QByteArray("fc0291011234\r") << hex("fc0291011234d6") << 0 << QByteArray("\r");
+    QTest::newRow("bad pair dropped, the rest sent")
+        << QByteArray("fcxy01zz02") << hex("fc0102ff") << 2 << QByteArray();
+    QTest::newRow("nothing valid: checksum alone")
+        << QByteArray("qq") << hex("00") << 1 << QByteArray();
+    QTest::newRow("empty text") << QByteArray() << hex("00") << 0 << QByteArray();
+}
+
+void tst_Zigbee::frame()
+{
+    QFETCH(QByteArray, hexText);
+    QFETCH(QByteArray, frame);
+    QFETCH(int, badPairs);
+    QFETCH(QByteArray, left);
+    int bad = -1;
+    QCOMPARE(zigbeeFrame(hexText, &bad), frame);
+    QCOMPARE(bad, badPairs);
+    QCOMPARE(hexText, left);
+}
+
+void tst_Zigbee::readCommand_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("command");
+
+    QTest::newRow("read line") << QByteArray("AT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
+    QTest::newRow("LF of the line before is dropped")
+        << QByteArray("\nAT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
+    QTest::newRow("short line") << QByteArray("AT") << QByteArray();
+}
+
+void tst_Zigbee::readCommand()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, command);
+    QCOMPARE(zigbeeReadCommand(line), command);
+}
+
+void tst_Zigbee::writeCommand_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("rawValue");
+    QTest::addColumn<QByteArray>("wire");
+
+    // wire: the bytes that go out; empty when nothing is sent.
+    QTest::newRow("pan id: value as hex")
+        << QByteArray("AT+fc009103a3b3=12AB\r") << QByteArray("fc009103a3b3")
+        << QByteArray("12AB\r") << hex("fc02910112ab4d");
+    QTest::newRow("one byte 5") << QByteArray("AT+fc00910d342b=5\r") << QByteArray("fc00910d342b")
+                                << QByteArray("5\r") << hex("fc01910c051ab9");
+    QTest::newRow("one byte 26") << QByteArray("AT+fc00910d342b=26\r") << QByteArray("fc00910d342b")
+                                 << QByteArray("26\r") << hex("fc01910c1a1ace");
+    QTest::newRow("one byte 255") << QByteArray("AT+fc00910d342b=255\r")
+                                  << QByteArray("fc00910d342b") << QByteArray("255\r")
+                                  << hex("fc01910cff1ab3");
+    QTest::newRow("one byte negative as read back")
+        << QByteArray("AT+fc00910d342b=-56\r") << QByteArray("fc00910d342b") << QByteArray("-56\r")
+        << hex("fc01910cc81a7c");
+    QTest::newRow("one byte above 255: nothing")
+        << QByteArray("AT+fc00910d342b=256\r") << QByteArray("fc00910d342b") << QByteArray("256\r")
+        << QByteArray();
+    QTest::newRow("one byte below -128: nothing")
+        << QByteArray("AT+fc00910d342b=-129\r") << QByteArray("fc00910d342b")
+        << QByteArray("-129\r") << QByteArray();
+    QTest::newRow("one byte not a number: nothing")
+        << QByteArray("AT+fc00910d342b=x\r") << QByteArray("fc00910d342b") << QByteArray("x\r")
+        << QByteArray();
+    QTest::newRow("Coordinator") << QByteArray("AT+fc00910bcbeb=Coordinator\r")
+                                 << QByteArray("fc00910bcbeb") << QByteArray("Coordinator\r")
+                                 << hex("fc009109a9c9") + char(0xFC + 0x91 + 0x09 + 0xA9 + 0xC9);
+    QTest::newRow("Router") << QByteArray("AT+fc00910bcbeb=Router\r") << QByteArray("fc00910bcbeb")
+                            << QByteArray("Router\r")
+                            << hex("fc00910abada") + char(0xFC + 0x91 + 0x0A + 0xBA + 0xDA);
+    QTest::newRow("role in other case: nothing")
+        << QByteArray("AT+fc00910bcbeb=router\r") << QByteArray("fc00910bcbeb")
+        << QByteArray("router\r") << QByteArray();
+    QTest::newRow("read-only command: nothing")
+        << QByteArray("AT+fc009104c4d4=1\r") << QByteArray("fc009104c4d4") << QByteArray("1\r")
+        << QByteArray();
+    QTest::newRow("TRANS") << QByteArray("AT+fc01916458=TRANS\r") << QByteArray("fc01916458")
+                           << QByteArray("TRANS\r") << hex("fc0191645800") + char(0x4A);
+    QTest::newRow("shortaddr") << QByteArray("AT+fc01916458=shortaddr\r")
+                               << QByteArray("fc01916458") << QByteArray("shortaddr\r")
+                               << hex("fc0191645802") + char(0x4C);
+    QTest::newRow("MACaddr") << QByteArray("AT+fc01916458=MACaddr\r") << QByteArray("fc01916458")
+                             << QByteArray("MACaddr\r") << hex("fc0191645803") + char(0x4D);
+    QTest::newRow("mode unknown: nothing")
+        << QByteArray("AT+fc01916458=OTHER\r") << QByteArray("fc01916458") << QByteArray("OTHER\r")
+        << QByteArray();
+    QTest::newRow("key") << QByteArray("AT+fc33d4a1a201=0A0B\r") << QByteArray("fc33d4a1a201")
+                         << QByteArray("0A0B\r")
+                         << hex("fc32c30a0b01") + char(0xFC + 0x32 + 0xC3 + 0x0A + 0x0B + 0x01);
+    QTest::newRow("9600") << QByteArray("AT+fc019106=9600\r") << QByteArray("fc019106")
+                          << QByteArray("9600\r") << hex("fc01910601f68b");
+    QTest::newRow("1200: the prefix alone")
+        << QByteArray("AT+fc019106=1200\r") << QByteArray("fc019106") << QByteArray("1200\r")
+        << hex("fc01910694");
+    QTest::newRow("rate not a number: the prefix alone")
+        << QByteArray("AT+fc019106=fast\r") << QByteArray("fc019106") << QByteArray("fast\r")
+        << hex("fc01910694");
+    QTest::newRow("Odd") << QByteArray("AT+fc01919e46=Odd\r") << QByteArray("fc01919e46")
+                         << QByteArray("Odd\r")
+                         << hex("fc01919e4601") + char(0xFC + 0x01 + 0x91 + 0x9E + 0x46 + 0x01);
+    QTest::newRow("Even: the 02 form")
+        << QByteArray("AT+fc01919e46=Even\r") << QByteArray("fc01919e46") << QByteArray("Even\r")
+        << hex("fc01919e4602") + char(0xFC + 0x01 + 0x91 + 0x9E + 0x46 + 0x02);
+    QTest::newRow("LF of the line before is dropped")
+        << QByteArray("\nAT+fc019106=9600\r") << QByteArray("fc019106") << QByteArray("9600\r")
+        << hex("fc01910601f68b");
+    QTest::newRow("other command: nothing")
+        << QByteArray("AT+NAME=x\r") << QByteArray("NAME") << QByteArray("x\r") << QByteArray();
+    QTest::newRow("no equals sign: nothing")
+        << QByteArray("AT+fc019106\r") << QByteArray("fc019106\r") << QByteArray() << QByteArray();
+}
+
+void tst_Zigbee::writeCommand()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, rawValue);
+    QFETCH(QByteArray, wire);
+    ZigbeeWrite write = zigbeeWriteCommand(line);
+    QCOMPARE(write.command, command);
+    QCOMPARE(write.rawValue, rawValue);
+    const QByteArray sent = write.hexText.isEmpty() ? QByteArray() : zigbeeFrame(write.hexText);
+    QCOMPARE(sent.toHex(), wire.toHex());
+}
+
+void tst_Zigbee::readReply_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("rx");
+    QTest::addColumn<QByteArray>("line");
+
+    // line: the reply line the buffer becomes; empty when it stays unchanged.
+    QTest::newRow("pan id") << QByteArray("fc009103a3b3") << hex("12ab")
+                            << QByteArray("AT+fc009103a3b3:12AB\r");
+    QTest::newRow("pan id too short") << QByteArray("fc009103a3b3") << hex("12") << QByteArray();
+    QTest::newRow("pan id too long") << QByteArray("fc009103a3b3") << hex("12ab00") << QByteArray();
+    QTest::newRow("signed byte") << QByteArray("fc00910d342b") << hex("0102030405c8")
+                                 << QByteArray("AT+fc00910d342b:-56\r");
+    QTest::newRow("signed byte positive")
+        << QByteArray("fc00910d342b") << hex("01020304057f") << QByteArray("AT+fc00910d342b:127\r");
+    QTest::newRow("signed byte -128") << QByteArray("fc00910d342b") << hex("010203040580")
+                                      << QByteArray("AT+fc00910d342b:-128\r");
+    QTest::newRow("Coordinator") << QByteArray("fc00910bcbeb") << QByteArray("Coordi")
+                                 << QByteArray("AT+fc00910bcbeb:Coordinator\r");
+    QTest::newRow("Router") << QByteArray("fc00910bcbeb") << QByteArray("Router")
+                            << QByteArray("AT+fc00910bcbeb:Router\r");
+    QTest::newRow("role unknown: empty value")
+        << QByteArray("fc00910bcbeb") << QByteArray("coordi") << QByteArray("AT+fc00910bcbeb:\r");
+    QTest::newRow("key") << QByteArray("fc33d4a1a201") << hex("0a0b")
+                         << QByteArray("AT+fc33d4a1a201:0A0B\r");
+    QTest::newRow("third byte") << QByteArray("fc0092a1b37d") << hex("0102ab03")
+                                << QByteArray("AT+fc0092a1b37d:AB\r");
+    QTest::newRow("short address")
+        << QByteArray("fc009104c4d4") << hex("beef") << QByteArray("AT+fc009104c4d4:BEEF\r");
+    QTest::newRow("MAC address") << QByteArray("fc009108a8b8") << hex("0011223344556677")
+                                 << QByteArray("AT+fc009108a8b8:0011223344556677 \r");
+    QTest::newRow("MAC address short")
+        << QByteArray("fc009108a8b8") << hex("00112233445566") << QByteArray();
+    QTest::newRow("write-only command")
+        << QByteArray("fc019106") << hex("0102030405ff") << QByteArray();
+    QTest::newRow("no command") << QByteArray() << hex("12ab") << QByteArray();
+    QTest::newRow("command in other case")
+        << QByteArray("FC009103A3B3") << hex("12ab") << QByteArray();
+}
+
+void tst_Zigbee::readReply()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, rx);
+    QFETCH(QByteArray, line);
+    ZigbeeReplyState state;
+    state.zigbeeType = true;
+    state.transferMode = Read;
+    state.command = command;
+    const ZigbeeDecision decision = zigbeeDecide(rx, state);
+    QCOMPARE(decision.reply, line.isEmpty() ? ZigbeeReply::Unchanged : ZigbeeReply::ReadValue);
+    QCOMPARE(decision.line, line);
+}
+
+void tst_Zigbee::writeAcknowledgement_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("rx");
+    QTest::addColumn<bool>("acknowledged");
+
+    QTest::newRow("pan id: any two bytes")
+        << QByteArray("fc009103a3b3") << QByteArray("12AB") << hex("0000") << true;
+    QTest::newRow("pan id: three bytes")
+        << QByteArray("fc009103a3b3") << QByteArray("12AB") << hex("000000") << false;
+    QTest::newRow("one byte echoed")
+        << QByteArray("fc00910d342b") << QByteArray("5") << hex("0102030405") << true;
+    QTest::newRow("one byte other value")
+        << QByteArray("fc00910d342b") << QByteArray("6") << hex("0102030405") << false;
+    QTest::newRow("one byte negative")
+        << QByteArray("fc00910d342b") << QByteArray("-56") << hex("01020304c8") << true;
+    QTest::newRow("one byte above 127")
+        << QByteArray("fc00910d342b") << QByteArray("200") << hex("01020304c8") << true;
+    QTest::newRow("one byte six bytes")
+        << QByteArray("fc00910d342b") << QByteArray("5") << hex("010203040500") << false;
+    QTest::newRow("Coordinator") << QByteArray("fc00910bcbeb") << QByteArray("Coordinator")
+                                 << hex("436f6f72643b0019") << true;
+    QTest::newRow("Coordinator with Router reply")
+        << QByteArray("fc00910bcbeb") << QByteArray("Coordinator") << hex("526f7574653b0019")
+        << false;
+    QTest::newRow("Router") << QByteArray("fc00910bcbeb") << QByteArray("Router")
+                            << hex("526f7574653b0019") << true;
+    QTest::newRow("any other role expects Router")
+        << QByteArray("fc00910bcbeb") << QByteArray("x") << hex("526f7574653b0019") << true;
+    QTest::newRow("mode") << QByteArray("fc01916458") << QByteArray("TRANS") << hex("060708090a")
+                          << true;
+    QTest::newRow("mode wrong reply")
+        << QByteArray("fc01916458") << QByteArray("TRANS") << hex("060708090b") << false;
+    QTest::newRow("key equals value")
+        << QByteArray("fc33d4a1a201") << QByteArray("0A0B") << hex("0a0b") << true;
+    QTest::newRow("key compared upper case")
+        << QByteArray("fc33d4a1a201") << QByteArray("0a0b") << hex("0a0b") << false;
+    QTest::newRow("rate: any six bytes")
+        << QByteArray("fc019106") << QByteArray("9600") << hex("000000000000") << true;
+    QTest::newRow("parity") << QByteArray("fc01919e46") << QByteArray("Odd") << hex("060708090a")
+                            << true;
+    QTest::newRow("read-only command")
+        << QByteArray("fc009104c4d4") << QByteArray() << hex("0000") << false;
+}
+
+void tst_Zigbee::writeAcknowledgement()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, rx);
+    QFETCH(bool, acknowledged);
+    ZigbeeReplyState state;
+    state.zigbeeType = true;
+    state.transferMode = Write;
+    state.command = command;
+    state.value = value;
+    const ZigbeeDecision decision = zigbeeDecide(rx, state);
+    QCOMPARE(decision.reply,
+             acknowledged ? ZigbeeReply::WriteAcknowledged : ZigbeeReply::Unchanged);
+    QCOMPARE(decision.line, acknowledged ? QByteArray("ok\r") : QByteArray());
+}
+
+void tst_Zigbee::probeAnswer_data()
+{
+    QTest::addColumn<bool>("communication");
+    QTest::addColumn<bool>("zigbeeType");
+    QTest::addColumn<int>("transferMode");
+    QTest::addColumn<bool>("scanActive");
+    QTest::addColumn<QByteArray>("rx");
+    QTest::addColumn<ZigbeeReply>("reply");
+
+    const QByteArray answer = hex("0102030405ff");
+    QTest::newRow("answer during the scan")
+        << false << true << 0 << true << answer << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("any device type")
+        << false << false << 0 << true << answer << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("DTU load still sees it")
+        << false << false << Read << true << answer << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("no scan") << false << true << 0 << false << answer << ZigbeeReply::Unchanged;
+    QTest::newRow("communication mode")
+        << true << true << 0 << true << answer << ZigbeeReply::Unchanged;
+    QTest::newRow("ZigBee read takes precedence")
+        << false << true << Read << true << answer << ZigbeeReply::Unchanged;
+    QTest::newRow("other bytes") << false << true << 0 << true << hex("0102030405fe")
+                                 << ZigbeeReply::Unchanged;
+    QTest::newRow("seven bytes") << false << true << 0 << true << answer + '\r'
+                                 << ZigbeeReply::Unchanged;
+    QTest::newRow("communication mode ZigBee read")
+        << true << true << Read << false << hex("12ab") << ZigbeeReply::Unchanged;
+}
+
+void tst_Zigbee::probeAnswer()
+{
+    QFETCH(bool, communication);
+    QFETCH(bool, zigbeeType);
+    QFETCH(int, transferMode);
+    QFETCH(bool, scanActive);
+    QFETCH(QByteArray, rx);
+    QFETCH(ZigbeeReply, reply);
+    ZigbeeReplyState state;
+    state.communicationMode = communication;
+    state.zigbeeType = zigbeeType;
+    state.transferMode = transferMode;
+    state.scanActive = scanActive;
+    state.command = "fc009103a3b3";
+    QCOMPARE(zigbeeDecide(rx, state).reply, reply);
+}
+
+void tst_Zigbee::probedRate()
+{
+    QCOMPARE(zigbeeBaudRates(),
+             QStringList({"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    // The rate is the one the last probe went out at; before the first step
+    // there is none.
+    QCOMPARE(zigbeeProbedRate(0), QString());
+    QCOMPARE(zigbeeProbedRate(1), QStringLiteral("2400"));
+    QCOMPARE(zigbeeProbedRate(7), QStringLiteral("115200"));
+    QCOMPARE(zigbeeProbedRate(8), QString());
+}
+
+QTEST_APPLESS_MAIN(tst_Zigbee)
+#include "tst_zigbee.moc"
