@@ -74,6 +74,9 @@ int main(int argc, char **argv)
     BoxAnswerer answerer;
     auto window = makeWindow();
     MainWindowForm *ui = window->ui;
+    // Shown, as a user has it: pages added to a visible window cost more.
+    window->show();
+    QCoreApplication::processEvents();
 
     const int model = pickModel(ui->comboBox_8);
     ui->comboBox_8->setCurrentIndex(model);

@@ -24,7 +24,7 @@ const QString chineseTitle = QStringLiteral("Tunevane（泰尔瓦仪器有限公
 // a small Chinese catalogue of our own texts as Language/app_zh.qm.
 void prepare(TestFolder &folder, bool withTranslation)
 {
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     QDir(folder.path()).mkdir(QStringLiteral("Config"));
     if (withTranslation)
         folder.addFixture("settings/app_zh_test.qm", "Language/app_zh.qm");
@@ -242,6 +242,7 @@ void TestLanguage::otherIndexesDoNothing()
     auto window = makeWindow();
     const MainWindowForm *ui = window->ui;
     ui->comboBox_8->setCurrentIndex(2);
+    QFile::remove(QStringLiteral("Config/config.xml"));
 
     // An item typed into the editable list, and no item at all.
     ui->comboBox_9->addItem(QStringLiteral("Deutsch"));
@@ -286,7 +287,6 @@ void TestLanguage::modelPagesFollowLanguage()
 {
     TestFolder folder;
     prepare(folder, true);
-    folder.addAllBundledModels();
     auto window = makeWindow();
     const MainWindowForm *ui = window->ui;
     const int model = ui->comboBox_8->findText(QStringLiteral("RW6539"));

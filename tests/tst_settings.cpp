@@ -56,7 +56,7 @@ QByteArray otherXml(const QString &other)
 // the settings file.
 void prepare(TestFolder &folder, const QByteArray &settings = QByteArray())
 {
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     QDir(folder.path()).mkdir(QStringLiteral("Config"));
     if (!settings.isNull())
         folder.writeFile("Config/config.xml", settings);
@@ -133,7 +133,7 @@ void TestSettings::cleanup()
 void TestSettings::startsWithSavedSettings()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     folder.addFixture("settings/english.xml", "Config/config.xml");
     const QByteArray before = folder.readFile("Config/config.xml");
     BoxAnswerer answerer;
@@ -672,7 +672,7 @@ void TestSettings::brokenFiles()
 void TestSettings::unwritableConfigFolder()
 {
     TestFolder folder;
-    folder.addBundled("Model/module.xml");
+    folder.addAllBundledModels();
     folder.writeFile("Config", "not a folder");
     BoxAnswerer answerer;
     auto window = makeWindow();
@@ -779,6 +779,7 @@ void TestSettings::choicesComeBackAtNextStart()
     QCOMPARE(currentLanguage, QStringLiteral("Chinese"));
     QVERIFY(window->ui->actionChinese->isChecked());
     QVERIFY(!window->ui->actionEnglish->isChecked());
+    QCOMPARE(window->ui->comboBox_8->currentText(), QStringLiteral("KM5939"));
 }
 
 QTEST_MAIN(TestSettings)
