@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "testsupport.h"
+#include "xmlfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,6 +164,10 @@ void TestSettings::startsWithSavedSettings()
     QCOMPARE(ui->comboBox_7->currentText(), QStringLiteral("DTU"));
     QCOMPARE(ui->comboBox_8->count(), 6);
     QCOMPARE(ui->comboBox_8->currentText(), QStringLiteral("RW6539"));
+    QVERIFY(ui->tabWidget_3->count() > 0);
+    QCOMPARE(window->pageNames.size(), ui->tabWidget_3->count());
+    for (int i = 0; i < ui->tabWidget_3->count(); ++i)
+        QCOMPARE(ui->tabWidget_3->tabText(i), pickLanguageText("English", window->pageNames.at(i)));
     QVERIFY(ui->checkBox->isChecked());
     QVERIFY(!ui->checkBox_4->isChecked());
     QVERIFY(!ui->checkBox_3->isChecked());
@@ -759,6 +764,7 @@ void TestSettings::choicesComeBackAtNextStart()
         ui->comboBox_2->setCurrentIndex(4);
         ui->checkBox_4->setChecked(true);
         ui->checkBox_6->setChecked(true);
+        ui->actionBatch_Mode->trigger();
         QVERIFY(window->saveConfigXml(configFileName, &window->configDoc, sectionSerial));
     }
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -772,6 +778,8 @@ void TestSettings::choicesComeBackAtNextStart()
         QVERIFY(ui->checkBox_4->isChecked());
         QVERIFY(ui->checkBox_6->isChecked());
         QVERIFY(!ui->checkBox->isChecked());
+        QVERIFY(ui->actionBatch_Mode->isChecked());
+        QCOMPARE(window->batchMode, 1);
         // Chinese chosen in the list is what the next start brings.
         window->ui->comboBox_9->setCurrentIndex(0);
     }
