@@ -1,9 +1,233 @@
 #include "mainwindow.h"
 
-void MainWindow::serialTimerOut() {}
+#include "mainwindowform.h"
+#include "serialport.h"
+#include "terminal.h"
+#include "terminalkeys.h"
 
-void MainWindow::on_pushButton_5_clicked() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 
-void MainWindow::keyPressEvent(QKeyEvent *) {}
+namespace {
 
-void MainWindow::on_checkBox_3_stateChanged(int) {}
+// Ticks between two steps of the ZigBee baud-rate scan, minus one.
+static constexpr int kBaudScanStepTicks = 200;
+
+// The ZigBee read: the queued line "AT+" + command + "?" + CR carries the
+// command's hex text, which goes out as its bytes and their checksum.
+void transmitZigbeeRead(MainWindow &window)
+{
+    QByteArray &line = window.txBuffer;
+    // An LF left ahead of the line by the previous one is no part of the frame.
+    if (line.startsWith('\n'))
+        line.remove(0, 1);
+    line.remove(0, 3);
+    line.chop(2);
+    window.zigbeeCommand = line;
+
+    int badPairs = 0;
+    const QByteArray frame = takeHexFrame(line, &badPairs);
+    for (int i = 0; i < badPairs; ++i)
+        window.appendLog(MainWindow::tr("ERROR: read xml config!"));
+    for (const char byte : frame) {
+        window.serialPort->write(QByteArray(1, byte));
+        ++window.sentByteCount;
+        window.updateStatusBar();
+    }
+}
+
+class TypedKeyForwarder : public QObject
+{
+public:
+    TypedKeyForwarder(QWidget *window, QObject *parent) : QObject(parent), window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll))
+            return false;
+        QCoreApplication::sendEvent(window, key);
+        return true;
+    }
+
+private:
+    QWidget *window;
+};
+
+} // namespace
+
+void forwardTypedKeys(QTextEdit *dataView, QWidget *window)
+{
+    dataView->installEventFilter(new TypedKeyForwarder(window, dataView));
+}
+
+void MainWindow::serialTimerOut()
+{
+    if (!serialPort)
+        return;
+    ++ticksSinceSend;
+    // A device that went away is left alone until Close.
+    if (serialPort->isLost())
+        return;
+
+    if (serialPort->bytesAvailable() > 0) {
+        QByteArray received;
+        char byte = 0;
+        while (serialPort && serialPort->getChar(&byte)) {
+            rxBuffer.append(byte);
+            received.append(byte);
+            ++receivedByteCount;
+            updateStatusBar();
+            zigbeeDecodeReply();
+        }
+        // What is shown depends only on the bytes and the view options, so the
+        // tick's bytes are decoded together and inserted once.
+        const ReceivedText shown = decodeReceived(
+            displayPending, received, ui->checkBox->isChecked(), workMode == Configuration);
+        displayPending = shown.pending;
+        QString text = shown.text;
+        if (ui->checkBox_4->isChecked() && displayPending.isEmpty())
+            text += QLatin1Char('\n');
+        if (!text.isEmpty())
+            appendData(text);
+    }
+
+    if (baudScanActive == 1 && ++baudScanTicks > kBaudScanStepTicks) {
+        baudScanTicks = 0;
+        zigbeeScanBaudRate();
+        // The scan reopens the port; when that failed there is none left.
+        if (!serialPort)
+            return;
+    }
+
+    if (workMode == Configuration)
+        runCommandEngine();
+    else
+        rxBuffer.clear();
+    if (!serialPort)
+        return;
+
+    if (ui->checkBox_2->isChecked()) {
+        if (loopSendCountdown <= 0) {
+            loopSendInterval = ui->lineEdit_2->text().toInt();
+            loopSendCountdown = loopSendInterval;
+            on_pushButton_5_clicked();
+        } else {
+            --loopSendCountdown;
+        }
+    } else {
+        loopSendInterval = 0;
+        loopSendCountdown = 0;
+    }
+
+    if (workMode == Communication) {
+        if (serialPort->isWritable()) {
+            ticksSinceSend = 0;
+            if (!txBuffer.isEmpty()) {
+                serialPort->write(txBuffer);
+                sentByteCount += txBuffer.size();
+                txBuffer.clear();
+                updateStatusBar();
+            }
+        }
+        return;
+    }
+
+    if (ticksSinceSend < writeByteInt || !serialPort->isWritable() ||
+        serialPort->bytesToWrite() != 0)
+        return;
+    ticksSinceSend = 0;
+    if (txBuffer.isEmpty())
+        return;
+    const bool zigbee = ui->comboBox_7->currentIndex() == ZigBeeDevice;
+    if (zigbee && transferMode == TransferRead) {
+        transmitZigbeeRead(*this);
+    } else if (zigbee && transferMode == TransferWrite) {
+        zigbeeWriteParameter();
+    } else {
+        const QByteArray bytes = configurationWriteBytes(txBuffer);
+        serialPort->write(bytes);
+        sentByteCount += bytes.size();
+        txBuffer.clear();
+        updateStatusBar();
+    }
+}
+
+void MainWindow::on_pushButton_5_clicked()
+{
+    if (!serialPort || (busy && portOpened != 1))
+        return;
+    // A send during an operation (LoopSend keeps firing) must not end that
+    // operation's busy state, which its completion test waits for.
+    const int busyBefore = busy;
+    setBusy(1);
+
+    const QString text = ui->textEdit_3->toPlainText();
+    QByteArray bytes;
+    bool valid = true;
+    if (ui->checkBox_3->isChecked())
+        valid = hexTextToBytes(text, &bytes);
+    else
+        bytes = text.toLocal8Bit();
+
+    if (!valid) {
+        appendLog(tr("Send Failed: Invalid Hex Data!"));
+    } else {
+        if (ui->checkBox_5->isChecked())
+            bytes.append('\r');
+        if (ui->checkBox_6->isChecked())
+            bytes.append('\n');
+        if (workMode == Configuration)
+            commandQueue.append(bytes);
+        else
+            txBuffer.append(bytes);
+    }
+    setBusy(busyBefore);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!ui->textEdit_2->hasFocus()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Shift)
+        return;
+    if (!serialPort || busy != 0)
+        return;
+    const QByteArray typed = event->text().toLocal8Bit();
+    if (workMode == Configuration) {
+        if (batchMode != 1)
+            commandQueue.append(typed);
+    } else {
+        txBuffer.append(typed);
+    }
+}
+
+void MainWindow::on_checkBox_3_stateChanged(int state)
+{
+    saveConfigXml(configFileName, &configDoc, sectionOther);
+    const QString text = ui->textEdit_3->toPlainText();
+    if (text.isEmpty())
+        return;
+    if (state != 0) {
+        const QByteArray bytes = text.toLocal8Bit();
+        ui->textEdit_3->clear();
+        ui->textEdit_3->insertPlainText(bytesToHexText(bytes));
+        return;
+    }
+    QByteArray bytes;
+    const bool valid = hexTextToBytes(text, &bytes);
+    ui->textEdit_3->clear();
+    if (valid)
+        ui->textEdit_3->insertPlainText(cStringText(bytes));
+}

@@ -1,11 +1,20 @@
 #include "mainwindow.h"
 
 #include "mainwindowform.h"
+#include "serialport.h"
+#include "terminal.h"
+#include "terminalkeys.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
+
+// The poll tick. A 1 ms timer fires about 910 times a second here; every
+// count of the tick is in ticks, not milliseconds.
+static constexpr int kPollIntervalMs = 1;
 
 void fillSettingList(QComboBox *list, const QStringList &items, const QString &selected)
 {
@@ -49,21 +58,87 @@ void MainWindow::initSerialControls()
     ui->comboBox_9->addItem(tr("Chinese"));
     ui->comboBox_9->addItem(tr("English"));
     ui->comboBox_9->setCurrentIndex(ui->comboBox_9->findText(QStringLiteral("Chinese")));
+
+    forwardTypedKeys(ui->textEdit_2, this);
 }
 
 int MainWindow::fillPortList()
 {
-    return 0;
+    const QStringList ports = SerialPort::availablePortNames();
+    ui->comboBox->clear();
+    ui->comboBox->addItems(portListItems(ports));
+    return ports.size();
 }
 
-bool MainWindow::openSerialPort(const QString &, const QString &, const QString &, const QString &,
-                                const QString &, const QString &, int)
+bool MainWindow::openSerialPort(const QString &port, const QString &baudRate,
+                                const QString &dataBits, const QString &parity,
+                                const QString &stopBits, const QString &flowControl, int queryMode)
 {
-    return false;
+    if (serialPort)
+        return true;
+
+    const QString device = deviceNameForPort(port);
+    SerialPort::QueryMode mode;
+    if (queryMode == 0)
+        mode = SerialPort::Polling;
+    else if (queryMode == 1)
+        mode = SerialPort::EventDriven;
+    else
+        return false;
+
+    // A child of the window, so that a port left open goes with it.
+    serialPort = new SerialPort(device, mode, this);
+
+    PortSettings settings;
+    if (!portSettingsFromTexts(baudRate, dataBits, parity, stopBits, flowControl, &settings) ||
+        !serialPort->open(QIODevice::ReadWrite)) {
+        delete serialPort;
+        serialPort = nullptr;
+        return false;
+    }
+
+    // The setters' results are not looked at: a device that refuses one
+    // setting (a pseudo-terminal keeps its own framing) is still usable.
+    serialPort->setBaudRate(settings.baudRate);
+    serialPort->setDataBits(settings.dataBits);
+    serialPort->setParity(settings.parity);
+    serialPort->setStopBits(settings.stopBits);
+    serialPort->setFlowControl(settings.flowControl);
+    serialPort->setTimeout(portTimeoutMs(baudRate));
+
+    if (mode == SerialPort::Polling && !pollTimer) {
+        ticksSinceSend = 0;
+        txBuffer.clear();
+        rxBuffer.clear();
+        displayPending.clear();
+        pollTimer = new QTimer(this);
+        pollTimer->setTimerType(Qt::PreciseTimer);
+        connect(pollTimer, &QTimer::timeout, this, &MainWindow::serialTimerOut);
+        pollTimer->start(kPollIntervalMs);
+    }
+    return true;
 }
 
 bool MainWindow::closeSerialPort()
 {
+    if (pollTimer) {
+        pollTimer->stop();
+        disconnect(pollTimer, &QTimer::timeout, this, &MainWindow::serialTimerOut);
+        // The close can come from inside the timer's own tick (the baud-rate scan).
+        pollTimer->deleteLater();
+        pollTimer = nullptr;
+        ticksSinceSend = 0;
+        txBuffer.clear();
+        rxBuffer.clear();
+        displayPending.clear();
+    }
+    if (serialPort) {
+        serialPort->close();
+        if (serialPort->isOpen())
+            return false;
+        delete serialPort;
+        serialPort = nullptr;
+    }
     return true;
 }
 
@@ -84,9 +159,67 @@ void MainWindow::updateStatusBar()
     }
 }
 
-void MainWindow::on_pushButton_clicked() {}
+namespace {
 
-void MainWindow::on_pushButton_2_clicked() {}
+void enablePortControls(MainWindowForm *ui, bool portClosed)
+{
+    ui->pushButton->setEnabled(portClosed);
+    ui->pushButton_2->setEnabled(!portClosed);
+    for (QComboBox *list : {ui->comboBox, ui->comboBox_2, ui->comboBox_3, ui->comboBox_4,
+                            ui->comboBox_5, ui->comboBox_6, ui->comboBox_8, ui->comboBox_9})
+        list->setEnabled(portClosed);
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_clicked()
+{
+    if (!serialPort) {
+        if (!openSerialPort(ui->comboBox->currentText(), ui->comboBox_2->currentText(),
+                            ui->comboBox_3->currentText(), ui->comboBox_4->currentText(),
+                            ui->comboBox_5->currentText(), ui->comboBox_6->currentText(), 0)) {
+            appendLog(tr(">>>Open serial port failed!"));
+            return;
+        }
+        appendLog(tr(">>>Open serial port success!"));
+        saveConfigXml(configFileName, &configDoc, sectionSerial);
+        operationStep = StepIdle;
+        setBusy(0);
+        resetCommandEngine();
+        updateStatusBar();
+
+        if (workMode == Configuration) {
+            if (ui->comboBox_7->currentIndex() == ZigBeeDevice) {
+                baudScanActive = 1;
+                baudScanTicks = 0;
+                baudScanIndex = 0;
+            } else {
+                on_pushButton_12_clicked();
+            }
+        }
+    }
+    enablePortControls(ui, false);
+    portOpened = 1;
+}
+
+void MainWindow::on_pushButton_2_clicked()
+{
+    portOpened = 0;
+    if (serialPort) {
+        if (!closeSerialPort()) {
+            appendLog(tr(">>>Close serial port failed!"));
+            return;
+        }
+        appendLog(tr(">>>Close serial port success!"));
+        saveConfigXml(configFileName, &configDoc, sectionSerial);
+        operationStep = StepIdle;
+        transferMode = TransferNone;
+        setBusy(1);
+        resetCommandEngine();
+        updateStatusBar();
+    }
+    enablePortControls(ui, true);
+}
 
 void MainWindow::on_pushButton_4_clicked()
 {

@@ -101,13 +101,17 @@ bool MainWindow::loadModuleXml(const QString &fileName, QDomDocument *doc, const
     }
 
     if (section == sectionModuleAll || section == sectionLogo) {
+        // Without a logo section the element would be made and dropped.
         QDomElement logo = root.firstChildElement(sectionLogo);
-        childElement(doc, logo, QStringLiteral("name"));
+        if (!logo.isNull())
+            childElement(doc, logo, QStringLiteral("name"));
     }
 
     if (section == sectionModuleAll || section == sectionDebug) {
         QDomElement debug = root.firstChildElement(sectionDebug);
-        const QDomElement factory = childElement(doc, debug, QStringLiteral("ParameterFactory"));
+        const QDomElement factory =
+            debug.isNull() ? QDomElement()
+                           : childElement(doc, debug, QStringLiteral("ParameterFactory"));
         const int display =
             factory.attribute(QStringLiteral("display"), QStringLiteral("0")).toInt();
         ui->actionParameter_Factory->setVisible(display != 0);

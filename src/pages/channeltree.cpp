@@ -3,6 +3,7 @@
 #include "channeltree.h"
 #include "mainwindowform.h"
 #include "mytableview.h"
+#include "pagewidgets.h"
 #include "xmlfile.h"
 #include "xmlnodemodel.h"
 
@@ -164,17 +165,22 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
 void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGridLayout *layout,
                                   int mode)
 {
-    channelTabs = new QTabWidget;
+    // Made inside the page, like the parameter pages (see tabPageHolder).
+    channelTabs = new QTabWidget(page ? page : this);
+    QWidget *tableHolder = tabPageHolder(channelTabs);
+    bool placed = false;
     const int columnCount =
         numberAttribute(element, QStringLiteral("columncount"), kDefaultColumnCount);
     const int columnDisplay = numberAttribute(element, QStringLiteral("display"), 0);
     channelModels.clear();
 
     // Tables without a tab belong to the tab widget, hidden, and go with it.
-    QList<QWidget *> untabbed;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement table = node.toElement();
-        auto *tableWidget = new QWidget;
+        const bool shown = table.attribute(QStringLiteral("display")) != QLatin1String("No");
+        auto *tableWidget = new QWidget(shown && mode != -1 ? tableHolder : channelTabs);
+        if (!shown || mode == -1)
+            tableWidget->hide();
         auto *model = new XmlNodeModel(table, columnCount, tableWidget);
         channelModels.append(model);
         auto *view = new MyTableView(table, tableWidget);
@@ -189,10 +195,8 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
             }
         }
 
-        if (table.attribute(QStringLiteral("display")) == QLatin1String("No")) {
-            untabbed.append(tableWidget);
+        if (!shown)
             continue;
-        }
 
         auto *tableLayout = new QGridLayout(tableWidget);
         tableLayout->addWidget(view);
@@ -201,25 +205,16 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
             pickLanguageText(currentLanguage, table.attribute(QStringLiteral("name")));
         if (mode != -1)
             channelTabs->addTab(tableWidget, title);
-        else
-            untabbed.append(tableWidget);
         if (layout && page && channelTree) {
             layout->addWidget(channelTree, 0, 0, 1, 1);
             layout->addWidget(channelTabs, 0, 1, 1, 1);
             page->setLayout(layout);
+            placed = true;
         }
     }
-
-    // A tab widget that no page shows stays with the page, hidden, so that it
-    // is freed with it.
-    if (!channelTabs->parentWidget()) {
-        channelTabs->setParent(page ? page : this);
+    // A tab widget that no page shows stays hidden and is freed with its owner.
+    if (!placed)
         channelTabs->hide();
-    }
-    for (QWidget *tableWidget : std::as_const(untabbed)) {
-        tableWidget->setParent(channelTabs);
-        tableWidget->hide();
-    }
 
     if (!importInProgress) {
         for (XmlNodeModel *model : std::as_const(channelModels)) {

@@ -3,12 +3,14 @@
 #include "catalogue.h"
 #include "mainwindowform.h"
 #include "mytableview.h"
+#include "pagewidgets.h"
 #include "xmlfile.h"
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -43,6 +45,19 @@ int nonZeroOr(int value, int fallback)
 {
     return value != 0 ? value : fallback;
 }
+
+} // namespace
+
+// Pages are made inside the widget that holds a tab widget's pages: moving a
+// built page into the window's style-sheeted tree would polish every one of
+// its widgets again, which dominates a page build.
+QWidget *tabPageHolder(QTabWidget *tabs)
+{
+    auto *stack = tabs->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return stack ? static_cast<QWidget *>(stack) : tabs;
+}
+
+namespace {
 
 } // namespace
 
@@ -141,9 +156,14 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
     channelTree->setMinimumWidth(kTreeMinimumWidth);
     channelTree->setMaximumWidth(kTreeMaximumWidth);
 
+    QWidget *pageHolder = tabPageHolder(&tabs);
     for (int i = 0; i < pages.size(); ++i) {
         const QDomElement pageElement = pages.at(i).toElement();
-        auto *page = new QWidget;
+        // A page without a tab stays with the window, hidden, until the next build.
+        const bool tabbed = pageElement.attribute(QStringLiteral("display")) != QLatin1String("No");
+        auto *page = new QWidget(tabbed ? pageHolder : this);
+        if (!tabbed)
+            page->hide();
         lastPage = page;
         auto *model = new XmlNodeModel(pageElement, columnCount, page);
         parameterModels.append(model);
@@ -159,12 +179,8 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
             }
         }
 
-        if (pageElement.attribute(QStringLiteral("display")) == QLatin1String("No")) {
-            // No tab: the window keeps it, hidden, until the next build.
-            page->setParent(this);
-            page->hide();
+        if (!tabbed)
             continue;
-        }
 
         auto *layout = new QGridLayout(page);
         lastPageLayout = layout;

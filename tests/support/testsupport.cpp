@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,8 +103,14 @@ BoxAnswerer::BoxAnswerer(QObject *parent) : QObject(parent)
 void BoxAnswerer::answer()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    if (!modal || !modal->isVisible() || answering.contains(modal))
         return;
+
+    // The answer is given from a queued call, so that a box it opens in turn
+    // (an overwrite question, say) finds this timer free to answer it.
+    QPointer<QWidget> target(modal);
+    answering.append(target);
+    std::function<void()> act;
 
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.append({box->windowTitle(), box->text()});
@@ -113,24 +121,42 @@ void BoxAnswerer::answer()
             button = box->defaultButton();
         else if (!box->buttons().isEmpty())
             button = box->buttons().first();
-        if (button)
-            button->click();
-        else
-            box->reject();
+        QPointer<QAbstractButton> chosen(button);
+        act = [box, chosen] {
+            if (chosen)
+                chosen->click();
+            else
+                box->reject();
+        };
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        boxes.append({dialog->windowTitle(), dialog->directory().absolutePath()});
+        const QString file = files.isEmpty() ? QString() : files.takeFirst();
+        act = [dialog, file] {
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // The name field wins over selectFile() once it has focus, and a
+            // proposed name may have selected another file in the list.
+            dialog->selectFile(file);
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(file);
+            // accept() is protected in QFileDialog; it is still a slot.
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+    } else {
+        answering.removeAll(target);
         return;
     }
 
-    if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-        boxes.append({dialog->windowTitle(), dialog->directory().absolutePath()});
-        const QString file = files.isEmpty() ? QString() : files.takeFirst();
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            // accept() is protected in QFileDialog; it is still a slot.
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, target, act] {
+            answering.removeAll(target);
+            if (target)
+                act();
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<MainWindow> makeWindow()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private:
     void answer();
 
     QTimer timer;
+    QList<QPointer<QWidget>> answering;
     QList<QMessageBox::StandardButton> buttons;
     QStringList files;
 };

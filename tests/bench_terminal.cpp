@@ -1,0 +1,335 @@
+// Terminal throughput and the cost of the poll tick, over a pseudo-terminal.
+//
+//   bench_terminal [--model-dir DIR] [--model NAME] [--seconds N] [--mebibytes N]
+//                  [--hidden 1]
+//
+// The window runs in a temporary working folder that holds a copy of the
+// Model folder (DIR, or data/Model of the source tree); with --model the
+// named model is selected first, so that its parameter pages are loaded.
+// The window is shown (offscreen), so painting counts, unless --hidden 1.
+// For each work mode it prints the CPU share of the open, idle port, the rate
+// the tick takes in at 115200-baud pace and at full speed, and the process's
+// CPU time per MiB received.
+#include "mainwindow.h"
+#include "mainwindowform.h"
+#include "pty.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+// 115200 baud, 8N1: ten bits a byte.
+constexpr int kPacedBytesPerSecond = 11520;
+constexpr int kPacedWriteIntervalMs = 10;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void runEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Terminal-like text: lines of printable characters ending CR LF.
+QByteArray textLines(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size);
+    QRandomGenerator generator(7);
+    while (text.size() < size) {
+        const int length = 20 + generator.bounded(60);
+        for (int i = 0; i < length; ++i)
+            text.append(char(' ' + generator.bounded(95)));
+        text.append("\r\n");
+    }
+    text.truncate(size);
+    return text;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Reads and drops what the window sends, without spinning.
+class Sink
+{
+public:
+    explicit Sink(int fd) : notifier(fd, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier, &QSocketNotifier::activated, [fd] {
+            char buffer[4096];
+            while (::read(fd, buffer, sizeof buffer) > 0) {
+            }
+        });
+    }
+
+private:
+    QSocketNotifier notifier;
+};
+
+struct Figures
+{
+    double bytesPerSecond = 0;
+    double cpuSecondsPerMiB = 0;
+    double cpuShare = 0;
+};
+
+class Bench
+{
+public:
+    Bench(MainWindow *window, PtyPair *pty) : window(window), pty(pty) {}
+
+    // A bare 1 ms timer: what the wake-ups alone cost on this machine.
+    static double bareTimerShare(int milliseconds, double *firesPerSecond)
+    {
+        int fires = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&fires] { ++fires; });
+        timer.start(1);
+        runEventLoopFor(200);
+        fires = 0;
+        const double cpu = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runEventLoopFor(milliseconds);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        *firesPerSecond = fires / seconds;
+        return (cpuSeconds() - cpu) / seconds;
+    }
+
+    double idleShare(int milliseconds, double *ticksPerSecond)
+    {
+        int ticks = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(window->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+        runEventLoopFor(200);
+        ticks = 0;
+        const double cpu = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runEventLoopFor(milliseconds);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        QObject::disconnect(counter);
+        *ticksPerSecond = ticks / seconds;
+        return (cpuSeconds() - cpu) / seconds;
+    }
+
+    Figures paced(const QByteArray &data, int milliseconds)
+    {
+        prepare();
+        const int start = window->receivedByteCount;
+        qsizetype written = 0;
+        QElapsedTimer clock;
+        const double cpu = cpuSeconds();
+        clock.start();
+        QTimer writer;
+        QObject::connect(&writer, &QTimer::timeout, [&] {
+            const qsizetype due =
+                qMin<qsizetype>(data.size(), clock.elapsed() * kPacedBytesPerSecond / 1000);
+            while (written < due) {
+                const ssize_t n =
+                    ::write(pty->masterFd(), data.constData() + written, due - written);
+                if (n <= 0)
+                    break;
+                written += n;
+            }
+        });
+        writer.start(kPacedWriteIntervalMs);
+        runEventLoopFor(milliseconds);
+        writer.stop();
+        return figures(window->receivedByteCount - start, clock, cpu);
+    }
+
+    Figures fullSpeed(const QByteArray &data, int timeoutMs)
+    {
+        prepare();
+        const int start = window->receivedByteCount;
+        const qsizetype target = data.size();
+        qsizetype written = 0;
+        QElapsedTimer clock;
+        const double cpu = cpuSeconds();
+        clock.start();
+        QEventLoop loop;
+        QSocketNotifier writable(pty->masterFd(), QSocketNotifier::Write);
+        QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+            while (written < target) {
+                const ssize_t n =
+                    ::write(pty->masterFd(), data.constData() + written, target - written);
+                if (n <= 0)
+                    return;
+                written += n;
+            }
+            writable.setEnabled(false);
+        });
+        QTimer done;
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            if (window->receivedByteCount - start >= target || clock.elapsed() > timeoutMs)
+                loop.quit();
+        });
+        done.start(5);
+        loop.exec();
+        return figures(window->receivedByteCount - start, clock, cpu);
+    }
+
+private:
+    void prepare()
+    {
+        // Fresh view and counts, so that every run starts alike.
+        window->ui->textEdit_2->clear();
+        window->receivedByteCount = 0;
+        window->rxBuffer.clear();
+        runEventLoopFor(100);
+    }
+
+    static Figures figures(qint64 bytes, const QElapsedTimer &clock, double cpuBefore)
+    {
+        Figures result;
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - cpuBefore;
+        result.bytesPerSecond = bytes / seconds;
+        result.cpuSecondsPerMiB = bytes > 0 ? cpu / (bytes / kMiB) : 0;
+        result.cpuShare = cpu / seconds;
+        return result;
+    }
+
+    MainWindow *window;
+    PtyPair *pty;
+};
+
+bool copyModels(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    if (!source.exists())
+        return false;
+    QDir().mkpath(to);
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), to + QLatin1Char('/') + name);
+    return QFile::exists(to + QStringLiteral("/module.xml"));
+}
+
+void print(const char *what, const Figures &figures)
+{
+    std::printf("  %-28s %10.0f bytes/s  %8.3f s CPU/MiB  %5.1f %% CPU\n", what,
+                figures.bytesPerSecond, figures.cpuSecondsPerMiB, 100 * figures.cpuShare);
+}
+
+} // namespace
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    // Font and pixmap warnings of the offscreen platform would bury the figures.
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+    QApplication app(argc, argv);
+
+    QString modelDir = QStringLiteral(TUNEVANE_SOURCE_DIR "/data/Model");
+    QString model;
+    int seconds = 5;
+    int mebibytes = 4;
+    bool hidden = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--model-dir"))
+            modelDir = args[i + 1];
+        else if (args[i] == QLatin1String("--model"))
+            model = args[i + 1];
+        else if (args[i] == QLatin1String("--seconds"))
+            seconds = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--mebibytes"))
+            mebibytes = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--hidden"))
+            hidden = args[i + 1].toInt() != 0;
+    }
+
+    TestFolder folder;
+    if (!copyModels(modelDir, folder.path() + QStringLiteral("/Model"))) {
+        std::fprintf(stderr, "no Model folder with module.xml at %s\n", qPrintable(modelDir));
+        return 1;
+    }
+    std::unique_ptr<MainWindow> window;
+    {
+        // Boxes only while the window is built and the model loaded: the
+        // answerer's own timer would count against the idle tick.
+        BoxAnswerer answerer;
+        window = makeWindow();
+        if (!model.isEmpty()) {
+            const int index = window->ui->comboBox_8->findText(model);
+            if (index < 0) {
+                std::fprintf(stderr, "model %s is not in the catalogue\n", qPrintable(model));
+                return 1;
+            }
+            window->ui->comboBox_8->setCurrentIndex(index);
+        }
+        // Shown, so that the views paint as they would on a desktop.
+        if (!hidden)
+            window->show();
+        runEventLoopFor(200);
+    }
+    std::printf("window %s; model: %s, %d parameter tables\n", hidden ? "hidden" : "shown",
+                model.isEmpty() ? "none" : qPrintable(model), int(window->parameterModels.size()));
+
+    double firesPerSecond = 0;
+    const double bare = Bench::bareTimerShare(seconds * 1000, &firesPerSecond);
+    std::printf("bare 1 ms timer, port closed: %5.1f %% CPU, %.0f fires/s\n", 100 * bare,
+                firesPerSecond);
+
+    PtyPair pty;
+    window->workMode = Communication;
+    if (!pty.isOpen() || !openPortThroughForm(window.get(), pty.slavePath())) {
+        std::fprintf(stderr, "cannot open the pseudo-terminal\n");
+        return 1;
+    }
+    Sink sink(pty.masterFd());
+    Bench bench(window.get(), &pty);
+
+    const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
+    const QByteArray burst = randomBytes(qsizetype(mebibytes) << 20);
+    for (const int mode : {int(Communication), int(Configuration)}) {
+        window->workMode = mode;
+        window->setBusy(0);
+        std::printf("%s mode:\n", mode == Communication ? "Communication" : "Configuration");
+        double ticksPerSecond = 0;
+        const double idle = bench.idleShare(seconds * 1000, &ticksPerSecond);
+        std::printf("  %-28s %5.1f %% CPU, %.0f ticks/s\n", "open port, idle", 100 * idle,
+                    ticksPerSecond);
+        print("115200-baud text lines", bench.paced(paced, seconds * 1000));
+        print("full speed, random bytes", bench.fullSpeed(burst, 300000));
+    }
+
+    QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");
+    return 0;
+}

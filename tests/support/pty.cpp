@@ -1,0 +1,153 @@
+#include "pty.h"
+
+#include "mainwindow.h"
+#include "mainwindowform.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool makeRaw(int fd)
+{
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        return false;
+    cfmakeraw(&settings);
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+void pumpOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::usleep(200);
+}
+
+} // namespace
+
+PtyPair::PtyPair()
+{
+    // The same pair as openpty() gives; <pty.h> is shadowed by this header.
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    char name[256] = {};
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, name, sizeof name) != 0 ||
+        (slave = ::open(name, O_RDWR | O_NOCTTY)) < 0) {
+        closeDevice();
+        return;
+    }
+    path = QString::fromLocal8Bit(name);
+    if (!makeRaw(master) || !makeRaw(slave) ||
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
+        closeDevice();
+        path.clear();
+    }
+}
+
+PtyPair::~PtyPair()
+{
+    closeDevice();
+}
+
+bool PtyPair::write(const QByteArray &bytes, int timeoutMs)
+{
+    if (master < 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        drain();
+        pumpOnce();
+    }
+    return true;
+}
+
+void PtyPair::drain()
+{
+    if (master < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        collected.append(buffer, n);
+    }
+}
+
+const QByteArray &PtyPair::received()
+{
+    drain();
+    return collected;
+}
+
+QByteArray PtyPair::takeReceived()
+{
+    drain();
+    QByteArray all;
+    all.swap(collected);
+    return all;
+}
+
+bool PtyPair::waitForBytes(int count, int timeoutMs)
+{
+    return waitFor([count](const QByteArray &bytes) { return bytes.size() >= count; }, timeoutMs);
+}
+
+bool PtyPair::waitFor(const std::function<bool(const QByteArray &)> &done, int timeoutMs)
+{
+    return pumpUntil(
+        [this, &done] {
+            drain();
+            return done(collected);
+        },
+        timeoutMs);
+}
+
+bool PtyPair::pumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (done())
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        pumpOnce();
+    }
+}
+
+void PtyPair::closeDevice()
+{
+    if (slave >= 0)
+        ::close(slave);
+    if (master >= 0)
+        ::close(master);
+    slave = master = -1;
+}
+
+bool openPortThroughForm(MainWindow *window, const QString &path)
+{
+    window->ui->comboBox->setEditText(path);
+    window->ui->pushButton->click();
+    return window->serialPort != nullptr;
+}

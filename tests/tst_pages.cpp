@@ -1,0 +1,563 @@
+#include "catalogue.h"
+#include "editorspec.h"
+#include "mainwindow.h"
+#include "mytableview.h"
+#include "testsupport.h"
+#include "xmlfile.h"
+#include "xmlnodemodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+const QStringList bundledModels = {"KM5539S", "KM5539", "KM5569", "KM5639", "KM5939", "RW6539"};
+
+// A small model file: two pages, one without a tab, with the given extras.
+QByteArray modelFile(const QByteArray &modelAttributes, const QByteArray &other = "<other/>",
+                     const QByteArray &pages = QByteArray())
+{
+    return R"(<root><model )" + modelAttributes + R"(>
+<page name="First|第一页" column="1=Name|名称;2=Value|值">
+  <row editor="2.SpinBox:1~9;"><check value="0"/><name value="A|甲"/><value value="1"/><description value="d"/><command value="CMDA"/></row>
+  <row editor="2.LineEdit:maxlength=4;"><check value="0"/><name value="B"/><value value="x"/><description value="d"/><command value="CMDB"/></row>
+</page>
+<page name="Hidden|隐藏" display="No" column="1=Name"><row><check value="0"/><name value="H"/><value value="h"/></row></page>
+)" + pages +
+           "</model>" + other + "</root>";
+}
+
+} // namespace
+
+class TestPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<BoxAnswerer> answerer;
+    std::unique_ptr<MainWindow> window;
+
+    template <typename T> T *widget(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    }
+    QComboBox *modelList() const { return widget<QComboBox>("comboBox_8"); }
+    QTabWidget *tabs() const { return widget<QTabWidget>("tabWidget_3"); }
+    QString log() const { return widget<QTextEdit>("textEdit")->toPlainText(); }
+
+    void select(const QString &model)
+    {
+        const int index = modelList()->findText(model);
+        QVERIFY(index >= 0);
+        modelList()->setCurrentIndex(index);
+    }
+
+    // Picks a model again after its file was replaced on disk.
+    void reselect(const QString &model)
+    {
+        modelList()->setCurrentIndex(-1);
+        select(model);
+    }
+
+    MyTableView *viewOfTab(int tab) const
+    {
+        return tabs()->widget(tab)->findChild<MyTableView *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    QWidget *openEditor(MyTableView *view) const
+    {
+        for (QWidget *child :
+             view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
+
+    QWidget *doubleClick(MyTableView *view, int row, int column)
+    {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        const QPoint centre = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        return openEditor(view);
+    }
+
+    void showWindow()
+    {
+        window->resize(1200, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestFolder>();
+        folder->addAllBundledModels();
+        answerer = std::make_unique<BoxAnswerer>();
+        window = makeWindow();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        answerer.reset();
+        folder.reset();
+        currentLanguage = QStringLiteral("Chinese");
+    }
+
+    void startupHasNoPages()
+    {
+        QStringList items;
+        for (int i = 0; i < modelList()->count(); ++i)
+            items.append(modelList()->itemText(i));
+        QCOMPARE(items, bundledModels);
+        QCOMPARE(modelList()->currentIndex(), -1);
+        QCOMPARE(tabs()->count(), 0);
+        QVERIFY(window->parameterModels.isEmpty());
+        QVERIFY(window->modelDoc.isNull());
+        QVERIFY(answerer->boxes.isEmpty());
+    }
+
+    void bundledModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("tabCount");
+        for (const QString &model : bundledModels)
+            QTest::newRow(qPrintable(model))
+                << model << (model == QLatin1String("RW6539") ? 13 : -1);
+    }
+
+    // Every row of every shown page opens the editor its attribute names.
+    void bundledModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, tabCount);
+        showWindow();
+        select(model);
+        QCOMPARE(window->modelDoc.documentElement()
+                     .firstChildElement(QStringLiteral("model"))
+                     .attribute(QStringLiteral("name")),
+                 model);
+        const QDomElement modelElement =
+            window->modelDoc.documentElement().firstChildElement(QStringLiteral("model"));
+        QCOMPARE(window->parameterModels.size(), modelElement.childNodes().size());
+        QCOMPARE(window->pageNames.size(), tabs()->count());
+        QVERIFY(window->pageNames.size() < window->parameterModels.size());
+        if (tabCount > 0)
+            QCOMPARE(tabs()->count(), tabCount);
+        QCOMPARE(log().split(QLatin1Char('\n')).first(),
+                 pickLanguageText(QStringLiteral("Chinese"),
+                                  modelElement.attribute(QStringLiteral("text"))));
+        QVERIFY(answerer->boxes.isEmpty());
+
+        const ModuleInfo *info = window->moduleList.at(modelList()->currentIndex());
+        QCOMPARE(window->moduleModel, info->model);
+        QCOMPARE(window->writeByteInt, 10);
+        QVERIFY(window->startWait > 0);
+
+        int rowsChecked = 0;
+        for (int tab = 0; tab < tabs()->count(); ++tab) {
+            tabs()->setCurrentIndex(tab);
+            MyTableView *view = viewOfTab(tab);
+            if (!view) {
+                QCOMPARE(tab, 12);
+                continue;
+            }
+            QVERIFY(!view->isColumnHidden(0) && !view->isColumnHidden(2));
+            for (int c = 4; c < 9; ++c)
+                QVERIFY(view->isColumnHidden(c));
+            QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
+            auto *model = static_cast<XmlNodeModel *>(view->model());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString editor = model->rowAttribute(row, QStringLiteral("editor"));
+                const EditorSpec spec = parseEditorSpec(editor);
+                QWidget *opened = doubleClick(view, row, editorColumn(editor));
+                QVERIFY2(opened, qPrintable(editor));
+                switch (spec.kind) {
+                case SpinBoxEditor: {
+                    auto *spin = qobject_cast<QSpinBox *>(opened);
+                    QVERIFY2(spin, qPrintable(editor));
+                    QCOMPARE(spin->minimum(), spec.minimum);
+                    QCOMPARE(spin->maximum(), spec.maximum);
+                    break;
+                }
+                case ComboBoxEditor: {
+                    auto *combo = qobject_cast<QComboBox *>(opened);
+                    QVERIFY2(combo, qPrintable(editor));
+                    QCOMPARE(combo->count(), comboItems(spec.list).size());
+                    QCOMPARE(combo->isEditable(), spec.editable);
+                    // Every bundled default is one of the items.
+                    if (!spec.editable)
+                        QVERIFY2(combo->currentIndex() >= 0, qPrintable(editor));
+                    break;
+                }
+                case LineEditEditor: {
+                    auto *line = qobject_cast<QLineEdit *>(opened);
+                    QVERIFY2(line, qPrintable(editor));
+                    // A mask sets the length of its own.
+                    if (spec.inputMask.isEmpty())
+                        QCOMPARE(line->maxLength(), spec.maxLength);
+                    QCOMPARE(line->inputMask().section(QLatin1Char(';'), 0, 0), spec.inputMask);
+                    break;
+                }
+                }
+                emit view->itemDelegate()->closeEditor(opened);
+                ++rowsChecked;
+            }
+        }
+        QVERIFY(rowsChecked > 10);
+        // Opening and closing editors changed nothing.
+        for (XmlNodeModel *model : window->parameterModels) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                QVERIFY(!model->isRowChecked(row));
+        }
+    }
+
+    void editingAValueTicksItsRow()
+    {
+        showWindow();
+        select(QStringLiteral("KM5539S"));
+        MyTableView *view = viewOfTab(0);
+        auto *combo = qobject_cast<QComboBox *>(doubleClick(view, 0, 2));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("9600")));
+        emit view->itemDelegate()->commitData(combo);
+        XmlNodeModel *model = window->parameterModels.first();
+        QCOMPARE(model->childValue(0, QStringLiteral("value")), QStringLiteral("9600"));
+        QVERIFY(model->isRowChecked(0));
+        QVERIFY(!model->isRowChecked(1));
+        // The table edits the model document itself.
+        QCOMPARE(window->modelDoc.documentElement()
+                     .firstChildElement(QStringLiteral("model"))
+                     .firstChildElement()
+                     .firstChildElement()
+                     .firstChildElement(QStringLiteral("value"))
+                     .attribute(QStringLiteral("value")),
+                 QStringLiteral("9600"));
+    }
+
+    void selectAllTicksEveryParameterRow()
+    {
+        select(QStringLiteral("RW6539"));
+        auto *box = widget<QCheckBox>("checkBox_7");
+        int rows = 0;
+        box->setChecked(true);
+        for (XmlNodeModel *model : window->parameterModels) {
+            for (int row = 0; row < model->rowCount(); ++row, ++rows)
+                QVERIFY(model->isRowChecked(row));
+        }
+        QVERIFY(rows > 50);
+        QVERIFY(!window->channelModels.isEmpty());
+        for (XmlNodeModel *model : window->channelModels) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                QVERIFY(!model->isRowChecked(row));
+        }
+        // The engine clears the cells; the box stays as the user left it.
+        QMetaObject::invokeMethod(window.get(), "checkAll", Q_ARG(int, 0));
+        QVERIFY(box->isChecked());
+        QVERIFY(!window->parameterModels.first()->isRowChecked(0));
+        box->setChecked(false);
+        box->setChecked(true);
+        box->setChecked(false);
+        for (XmlNodeModel *model : window->parameterModels) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                QVERIFY(!model->isRowChecked(row));
+        }
+    }
+
+    void hiddenPagesTakePart()
+    {
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), modelFile("name='KM5539S'"));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(window->parameterModels.size(), 2);
+        QCOMPARE(tabs()->count(), 1);
+        QCOMPARE(window->pageNames, QStringList({"First|第一页"}));
+        QVERIFY(window->lastPage);
+        QVERIFY(!window->lastPage->isVisible());
+        QCOMPARE(static_cast<QLayout *>(window->lastPageLayout), tabs()->widget(0)->layout());
+        widget<QCheckBox>("checkBox_7")->setChecked(true);
+        QVERIFY(window->parameterModels.at(1)->isRowChecked(0));
+    }
+
+    void pageDisplayIsCaseSensitive()
+    {
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"),
+                          modelFile("name='KM5539S'", "<other/>",
+                                    "<page name='p' display='no'/><page name='q' display='NO'/>"));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(tabs()->count(), 3);
+    }
+
+    void brokenModelFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("parseError");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("not XML") << QByteArray("<root><model name='KM5539S'>") << true;
+        QTest::newRow("no root") << QByteArray("<?xml version='1.0'?>") << true;
+        QTest::newRow("no model") << QByteArray("<root><other/></root>") << false;
+        QTest::newRow("model spelled otherwise")
+            << QByteArray("<root><Model name='KM5539S'/><other/></root>") << false;
+        QTest::newRow("no other") << modelFile("name='KM5539S'", QByteArray()) << false;
+        QTest::newRow("model without name") << modelFile(QByteArray()) << false;
+        QTest::newRow("name of no entry") << modelFile("name='KM9999'") << false;
+    }
+
+    void brokenModelFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, parseError);
+        select(QStringLiteral("KM5539"));
+        QVERIFY(tabs()->count() > 0);
+        window->startWait = 11;
+        window->maxRetry = 7;
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), content);
+        answerer->boxes.clear();
+        select(QStringLiteral("KM5539S"));
+
+        QCOMPARE(tabs()->count(), 0);
+        QVERIFY(window->parameterModels.isEmpty());
+        QVERIFY(window->pageNames.isEmpty());
+        QVERIFY(window->channelModels.isEmpty());
+        QVERIFY(!window->lastPage);
+        QVERIFY(window->modelDoc.isNull());
+        QCOMPARE(log(), QStringLiteral("Model/KM5539S.xml: File Error!\n"));
+        QCOMPARE(window->startWait, 11);
+        QCOMPARE(window->maxRetry, 7);
+        QStringList titles;
+        for (const BoxAnswerer::Box &box : answerer->boxes)
+            titles.append(box.title);
+        QCOMPARE(titles, parseError ? QStringList({"Load Error"}) : QStringList());
+    }
+
+    void nameOfNoEntryLeavesNoSelection()
+    {
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), modelFile("name='KM9999'"));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(modelList()->currentIndex(), -1);
+    }
+
+    void missingModelFile()
+    {
+        QVERIFY(QFile::remove(QStringLiteral("Model/KM5639.xml")));
+        select(QStringLiteral("KM5639"));
+        QCOMPARE(tabs()->count(), 0);
+        QCOMPARE(log(), QStringLiteral("Model/KM5639.xml: File Error!\n"));
+        QVERIFY(answerer->boxes.isEmpty());
+    }
+
+    void otherSection_data()
+    {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addColumn<QList<int>>("timing");
+        QTest::newRow("numbers") << QByteArray(
+                                        "<other><StartWait value='300'/><WriteByteInt value='15'/>"
+                                        "<PressTimeInt value='250'/><MaxRetry value='5'/></other>")
+                                 << QList<int>{300, 15, 250, 5};
+        QTest::newRow("zeros") << QByteArray(
+                                      "<other><StartWait value='0'/><WriteByteInt value='0'/>"
+                                      "<PressTimeInt value='0'/><MaxRetry value='0'/></other>")
+                               << QList<int>{0, 10, 200, 3};
+        QTest::newRow("letters") << QByteArray(
+                                        "<other><StartWait value='abc'/><WriteByteInt value='abc'/>"
+                                        "<PressTimeInt value='x'/><MaxRetry value='y'/></other>")
+                                 << QList<int>{0, 10, 200, 3};
+        QTest::newRow("missing") << QByteArray("<other/>") << QList<int>{0, 10, 200, 3};
+        QTest::newRow("negative taken as written")
+            << QByteArray("<other><MaxRetry value='-1'/><!-- note --></other>")
+            << QList<int>{0, 10, 200, -1};
+        QTest::newRow("no value attribute")
+            << QByteArray("<other><WriteByteInt/></other>") << QList<int>{0, 10, 200, 3};
+    }
+
+    void otherSection()
+    {
+        QFETCH(QByteArray, other);
+        QFETCH(QList<int>, timing);
+        window->startWait = 99;
+        window->writeByteInt = 99;
+        window->pressTimeInt = 99;
+        window->maxRetry = 99;
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), modelFile("name='KM5539S'", other));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(tabs()->count(), 1);
+        QCOMPARE(QList<int>({window->startWait, window->writeByteInt, window->pressTimeInt,
+                             window->maxRetry}),
+                 timing);
+    }
+
+    void columnAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("untitledHidden");
+        QTest::newRow("defaults") << QByteArray("name='KM5539S'") << 9 << true;
+        QTest::newRow("count no number")
+            << QByteArray("name='KM5539S' columncount='abc'") << 0 << true;
+        QTest::newRow("count 11") << QByteArray("name='KM5539S' columncount='11'") << 11 << true;
+        QTest::newRow("display 1 shows all")
+            << QByteArray("name='KM5539S' display='1'") << 9 << false;
+        QTest::newRow("display no number")
+            << QByteArray("name='KM5539S' display='yes'") << 9 << true;
+    }
+
+    void columnAttributes()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, columns);
+        QFETCH(bool, untitledHidden);
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), modelFile(attributes));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(tabs()->count(), 1);
+        MyTableView *view = viewOfTab(0);
+        QCOMPARE(view->model()->columnCount(), columns);
+        for (int c = 0; c < columns; ++c)
+            QCOMPARE(view->isColumnHidden(c), untitledHidden && c > 2);
+    }
+
+    void commentsInOddPlaces()
+    {
+        folder->writeFile(
+            QStringLiteral("Model/KM5539S.xml"),
+            "<!-- head --><root><!-- before --><model name='KM5539S'><!-- a page -->"
+            "<page name='P'><!-- a row --><row editor='2.SpinBox:1~9;'><check value='0'/>"
+            "<name value='N'/><value value='3'/></row></page></model>"
+            "<other><!-- x --><MaxRetry value='4'/></other></root>");
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(tabs()->count(), 2);
+        QCOMPARE(tabs()->tabText(0), QString());
+        QCOMPARE(window->parameterModels.first()->rowCount(), 0);
+        XmlNodeModel *page = window->parameterModels.at(1);
+        QCOMPARE(page->rowCount(), 2);
+        QVERIFY(!page->data(page->index(0, 1)).isValid());
+        QCOMPARE(page->data(page->index(1, 2)).toString(), QStringLiteral("3"));
+        QCOMPARE(window->maxRetry, 4);
+        widget<QCheckBox>("checkBox_7")->setChecked(true);
+        QVERIFY(!page->isRowChecked(0));
+        QVERIFY(page->isRowChecked(1));
+    }
+
+    void titleLine()
+    {
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"), modelFile("name='KM5539S'"));
+        window->appendLog(QStringLiteral("old"));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(log(), QString());
+        folder->writeFile(QStringLiteral("Model/KM5539.xml"),
+                          modelFile("name='KM5539' text='Modem|调制解调器'"));
+        select(QStringLiteral("KM5539"));
+        QCOMPARE(log(), QStringLiteral("调制解调器\n"));
+    }
+
+    // A file naming another model re-selects the list; that inner load fills
+    // the model document, the outer one builds the pages from its own file.
+    void nameOfAnotherEntry()
+    {
+        folder->writeFile(QStringLiteral("Model/KM5539.xml"),
+                          modelFile("name='KM5569' text='Outer|外层'",
+                                    "<other><StartWait value='777'/></other>"));
+        select(QStringLiteral("KM5539"));
+        QCOMPARE(modelList()->currentText(), QStringLiteral("KM5569"));
+        QCOMPARE(window->modelDoc.documentElement()
+                     .firstChildElement(QStringLiteral("model"))
+                     .attribute(QStringLiteral("text")),
+                 QStringLiteral("KM5569 LTE DTU|KM5569 4G数据终端"));
+        QCOMPARE(tabs()->count(), 1);
+        QCOMPARE(log(), QStringLiteral("外层\n"));
+        QCOMPARE(window->startWait, 777);
+        QCOMPARE(window->moduleModel, 3);
+        // The tables edit the outer file's nodes, not the model document.
+        XmlNodeModel *first = window->parameterModels.first();
+        QVERIFY(first->setData(first->index(0, 2), QStringLiteral("5")));
+        QCOMPARE(first->childValue(0, QStringLiteral("value")), QStringLiteral("5"));
+        QVERIFY(!window->modelDoc.toString().contains(QStringLiteral("CMDA")));
+    }
+
+    void nameDifferingInCase()
+    {
+        select(QStringLiteral("KM5569"));
+        QCOMPARE(window->moduleModel, 3);
+        folder->writeFile(QStringLiteral("Model/KM5539.xml"), modelFile("name='km5539'"));
+        select(QStringLiteral("KM5539"));
+        QCOMPARE(modelList()->currentText(), QStringLiteral("KM5539"));
+        QCOMPARE(tabs()->count(), 1);
+        // No catalogue entry has that exact name: the numbers stay.
+        QCOMPARE(window->moduleModel, 3);
+        QCOMPARE(window->moduleType, 1);
+        QCOMPARE(window->moduleVersion, 2);
+    }
+
+    void multichannelPageInBothLanguages()
+    {
+        select(QStringLiteral("RW6539"));
+        QCOMPARE(tabs()->tabText(12), QStringLiteral("HJ212多通道配置"));
+        QVERIFY(!viewOfTab(12));
+        QCOMPARE(window->channelTree->parentWidget(), tabs()->widget(12));
+        // Switching to English rebuilds the same model's pages.
+        widget<QComboBox>("comboBox_9")->setCurrentIndex(1);
+        QCOMPARE(currentLanguage, QStringLiteral("English"));
+        QCOMPARE(modelList()->currentText(), QStringLiteral("RW6539"));
+        QCOMPARE(tabs()->count(), 13);
+        QCOMPARE(tabs()->tabText(12), QStringLiteral("HJ212 Multichannel Configuration"));
+        QVERIFY(!viewOfTab(12));
+        QCOMPARE(window->channelTree->parentWidget(), tabs()->widget(12));
+        QCOMPARE(window->channelTree->topLevelItem(0)->text(0), QStringLiteral("HJ212 Channels"));
+    }
+
+    void multichannelTitleIsCaseSensitive()
+    {
+        folder->writeFile(
+            QStringLiteral("Model/KM5539S.xml"),
+            modelFile("name='KM5539S'",
+                      "<other/><pass0><t name='T'><r><check value='0'/></r></t></pass0>",
+                      "<page name='hj212 multichannel configuration'/>"));
+        select(QStringLiteral("KM5539S"));
+        QCOMPARE(tabs()->count(), 2);
+        QVERIFY(viewOfTab(1));
+        QVERIFY(window->channelModels.isEmpty());
+        // The tree that no page took stays hidden with the window.
+        QCOMPARE(window->channelTree->parentWidget(), window.get());
+        QVERIFY(!window->channelTree->isVisible());
+    }
+
+    void rebuildsReleaseThePreviousPages()
+    {
+        select(QStringLiteral("RW6539"));
+        QPointer<QWidget> page = tabs()->widget(0);
+        QPointer<QWidget> hidden =
+            window->parameterModels.at(8)->parent()
+                ? static_cast<QWidget *>(window->parameterModels.at(8)->parent())
+                : nullptr;
+        QPointer<QTreeWidget> tree = window->channelTree;
+        QPointer<QTabWidget> channels = window->channelTabs;
+        QVERIFY(hidden && !hidden->isVisible());
+        select(QStringLiteral("KM5539S"));
+        QVERIFY(page.isNull());
+        QVERIFY(hidden.isNull());
+        QVERIFY(tree.isNull());
+        QVERIFY(channels.isNull());
+        QVERIFY(!window->channelTabs);
+        QVERIFY(window->channelModels.isEmpty());
+        QPointer<QTreeWidget> unused = window->channelTree;
+        select(QStringLiteral("KM5539"));
+        QVERIFY(unused.isNull());
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"

@@ -1,0 +1,518 @@
+// The terminal over a pseudo-terminal pair: Send and its options, LoopSend,
+// the configuration transmit rules, the receive view, typing into the Data
+// view, the "Send as HEX" conversion and bursts of random bytes.
+#include "mainwindow.h"
+#include "mainwindowform.h"
+#include "pty.h"
+#include "serialport.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+class TestSerialTerminal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void send_data();
+    void send();
+    void sendInConfigurationMode();
+    void sendDuringOperationKeepsBusy();
+    void loopSendTicks_data();
+    void loopSendTicks();
+    void configurationTransmitGap();
+    void wakeUpStringWithoutItsCr();
+    void zigbeeReadFrame();
+    void receiveView_data();
+    void receiveView();
+    void characterSplitAcrossTicks();
+    void typingIntoDataView();
+    void sendAsHexConversion_data();
+    void sendAsHexConversion();
+    void randomBurst_data();
+    void randomBurst();
+
+private:
+    // Opens the pty in Communication mode (no wake-up), then sets the mode.
+    bool openAs(int mode);
+    // Runs the tick by hand (the poll timer stopped), letting the port move
+    // bytes in between.
+    void tick(int count = 1);
+    QString dataView() const { return window->ui->textEdit_2->toPlainText(); }
+    QString logView() const { return window->ui->textEdit->toPlainText(); }
+
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<BoxAnswerer> answerer;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PtyPair> pty;
+};
+
+void TestSerialTerminal::init()
+{
+    folder = std::make_unique<TestFolder>();
+    folder->addBundled(QStringLiteral("Model/module.xml"));
+    answerer = std::make_unique<BoxAnswerer>();
+    window = makeWindow();
+    pty = std::make_unique<PtyPair>();
+    QVERIFY(pty->isOpen());
+}
+
+void TestSerialTerminal::cleanup()
+{
+    if (window && window->serialPort)
+        QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");
+    window.reset();
+    pty.reset();
+    answerer.reset();
+    folder.reset();
+}
+
+bool TestSerialTerminal::openAs(int mode)
+{
+    window->workMode = Communication;
+    if (!openPortThroughForm(window.get(), pty->slavePath()))
+        return false;
+    window->workMode = mode;
+    window->setBusy(0);
+    window->ui->textEdit->clear();
+    window->ui->textEdit_2->clear();
+    return true;
+}
+
+void TestSerialTerminal::tick(int count)
+{
+    if (window->pollTimer)
+        window->pollTimer->stop();
+    for (int i = 0; i < count; ++i) {
+        QCoreApplication::processEvents();
+        QMetaObject::invokeMethod(window.get(), "serialTimerOut");
+    }
+}
+
+void TestSerialTerminal::send_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asHex");
+    QTest::addColumn<bool>("addCr");
+    QTest::addColumn<bool>("addLf");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("text") << "AT" << false << false << false << QByteArray("AT");
+    QTest::newRow("text with CR") << "AT" << false << true << false << QByteArray("AT\r");
+    QTest::newRow("text with LF") << "AT" << false << false << true << QByteArray("AT\n");
+    QTest::newRow("text with CR LF")
+        << "AT+VER" << false << true << true << QByteArray("AT+VER\r\n");
+    QTest::newRow("non-ASCII text")
+        << "中文" << false << false << false << QByteArray("\xE4\xB8\xAD\xE6\x96\x87");
+    QTest::newRow("hex, odd digit ignored")
+        << "41 42 4" << true << false << false << QByteArray("AB");
+    QTest::newRow("hex with CR LF") << "4f4B" << true << true << true << QByteArray("OK\r\n");
+    QTest::newRow("hex NUL byte") << "00 ff" << true << false << false << QByteArray("\0\xFF", 2);
+    QTest::newRow("empty with CR") << "" << false << true << false << QByteArray("\r");
+    QTest::newRow("empty") << "" << false << false << false << QByteArray();
+}
+
+void TestSerialTerminal::send()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, asHex);
+    QFETCH(bool, addCr);
+    QFETCH(bool, addLf);
+    QFETCH(QByteArray, sent);
+
+    QVERIFY(openAs(Communication));
+    MainWindowForm *ui = window->ui;
+    ui->checkBox_3->setChecked(asHex); // before the text: checking converts it
+    ui->checkBox_5->setChecked(addCr);
+    ui->checkBox_6->setChecked(addLf);
+    ui->textEdit_3->setPlainText(text);
+    ui->pushButton_5->click();
+
+    QCOMPARE(window->txBuffer, sent); // queued for the next tick
+    QCOMPARE(window->busy, 0);
+    QVERIFY(ui->pushButton_5->isEnabled());
+    if (!sent.isEmpty()) {
+        QVERIFY(pty->waitForBytes(sent.size()));
+        QCOMPARE(pty->received(), sent);
+        QTRY_COMPARE(window->sentByteCount, int(sent.size()));
+    }
+    QCOMPARE(logView(), QString());
+    QCOMPARE(ui->textEdit_3->toPlainText(), text);
+}
+
+void TestSerialTerminal::sendInConfigurationMode()
+{
+    QVERIFY(openAs(Configuration));
+    MainWindowForm *ui = window->ui;
+    ui->checkBox_5->setChecked(true);
+    ui->checkBox_6->setChecked(true);
+    ui->textEdit_3->setPlainText(QStringLiteral("AT+VER"));
+    ui->pushButton_5->click();
+    // The line goes to the command engine, which keeps the gap and the order.
+    QCOMPARE(window->commandQueue, QByteArray("AT+VER\r\n"));
+    QVERIFY(window->txBuffer.isEmpty());
+
+    // Invalid hex: the error line, nothing queued, the text kept.
+    window->commandQueue.clear();
+    ui->checkBox_3->setChecked(true);
+    ui->textEdit_3->setPlainText(QStringLiteral("41 4G"));
+    ui->pushButton_5->click();
+    QCOMPARE(logView(), QStringLiteral("Send Failed: Invalid Hex Data!\n"));
+    QVERIFY(window->commandQueue.isEmpty());
+    QCOMPARE(ui->textEdit_3->toPlainText(), QStringLiteral("41 4G"));
+    QCOMPARE(window->busy, 0);
+}
+
+void TestSerialTerminal::sendDuringOperationKeepsBusy()
+{
+    QVERIFY(openAs(Configuration));
+    window->ui->textEdit_3->setPlainText(QStringLiteral("X"));
+
+    // An operation runs (busy) on a port opened with Open: the send goes
+    // through and leaves the operation's busy state alone.
+    window->setBusy(1);
+    QMetaObject::invokeMethod(window.get(), "on_pushButton_5_clicked");
+    QCOMPARE(window->commandQueue, QByteArray("X"));
+    QCOMPARE(window->busy, 1);
+
+    // Busy without a port opened by Open (the baud-rate scan): nothing.
+    window->portOpened = 0;
+    QMetaObject::invokeMethod(window.get(), "on_pushButton_5_clicked");
+    QCOMPARE(window->commandQueue, QByteArray("X"));
+}
+
+void TestSerialTerminal::loopSendTicks_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QList<int>>("sendingTicks");
+    QTest::newRow("10") << "10" << 34 << QList<int>({1, 12, 23, 34});
+    QTest::newRow("1") << "1" << 6 << QList<int>({1, 3, 5});
+    QTest::newRow("empty field") << "" << 4 << QList<int>({1, 2, 3, 4});
+    QTest::newRow("not a number") << "x" << 3 << QList<int>({1, 2, 3});
+}
+
+void TestSerialTerminal::loopSendTicks()
+{
+    QFETCH(QString, interval);
+    QFETCH(int, ticks);
+
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QStringLiteral("x"));
+    window->ui->lineEdit_2->setText(interval);
+    window->ui->checkBox_2->setChecked(true);
+
+    QList<int> sendingTicks;
+    for (int i = 1; i <= ticks; ++i) {
+        const int before = window->sentByteCount;
+        tick();
+        if (window->sentByteCount != before)
+            sendingTicks.append(i);
+    }
+    QTEST(sendingTicks, "sendingTicks");
+    QVERIFY(pty->waitForBytes(sendingTicks.size()));
+    QCOMPARE(pty->received(), QByteArray(sendingTicks.size(), 'x'));
+
+    // Unchecked, the countdown is dropped: checking again sends at once.
+    window->ui->checkBox_2->setChecked(false);
+    tick();
+    QCOMPARE(window->loopSendCountdown, 0);
+    QCOMPARE(window->loopSendInterval, 0);
+    window->ui->checkBox_2->setChecked(true);
+    const int before = window->sentByteCount;
+    tick();
+    QCOMPARE(window->sentByteCount, before + 1);
+}
+
+void TestSerialTerminal::configurationTransmitGap()
+{
+    QVERIFY(openAs(Configuration));
+    QCOMPARE(window->writeByteInt, 10);
+    // Find a tick on which the transmit test passed.
+    int guard = 0;
+    do {
+        tick();
+    } while (window->ticksSinceSend != 0 && ++guard < 20);
+    QCOMPARE(window->ticksSinceSend, 0);
+
+    window->txBuffer = "AT\r";
+    tick(9);
+    QCOMPARE(window->sentByteCount, 0);
+    QCOMPARE(window->txBuffer, QByteArray("AT\r"));
+    tick();
+    QCOMPARE(window->sentByteCount, 3);
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->ticksSinceSend, 0);
+    QVERIFY(pty->waitForBytes(3));
+    QCOMPARE(pty->takeReceived(), QByteArray("AT\r"));
+
+    // The test passes every writeByteInt ticks, sending or not.
+    tick(10);
+    QCOMPARE(window->ticksSinceSend, 0);
+    window->writeByteInt = 3;
+    window->txBuffer = "X";
+    tick(2);
+    QCOMPARE(window->txBuffer, QByteArray("X"));
+    tick();
+    QVERIFY(window->txBuffer.isEmpty());
+    QVERIFY(pty->waitForBytes(1));
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:4 bytes"));
+}
+
+void TestSerialTerminal::wakeUpStringWithoutItsCr()
+{
+    QVERIFY(openAs(Configuration));
+    window->writeByteInt = 1;
+    tick();
+
+    window->txBuffer = "+++\r";
+    tick();
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->sentByteCount, 3);
+    QVERIFY(pty->waitForBytes(3));
+    QCOMPARE(pty->takeReceived(), QByteArray("+++"));
+
+    window->txBuffer = "+++\r\n";
+    tick();
+    QCOMPARE(window->sentByteCount, 8);
+    QVERIFY(pty->waitForBytes(5));
+    QCOMPARE(pty->takeReceived(), QByteArray("+++\r\n"));
+
+    // In Communication mode nothing is trimmed.
+    window->workMode = Communication;
+    window->txBuffer = "+++\r";
+    tick();
+    QVERIFY(pty->waitForBytes(4));
+    QCOMPARE(pty->takeReceived(), QByteArray("+++\r"));
+}
+
+void TestSerialTerminal::zigbeeReadFrame()
+{
+    QVERIFY(openAs(Configuration));
+    // No item of the form selects the ZigBee type; the transmit path is there.
+    window->ui->comboBox_7->addItem(QStringLiteral("ZigBee"));
+    window->ui->comboBox_7->setCurrentIndex(ZigBeeDevice);
+    window->transferMode = TransferRead;
+    window->writeByteInt = 1;
+    tick();
+    window->ui->textEdit->clear();
+    const int sentBefore = window->sentByteCount;
+
+    // The LF the previous line left ahead of this one is not part of the frame.
+    window->txBuffer = "\nAT+fc00910797a7?\r";
+    tick();
+    QCOMPARE(window->zigbeeCommand, QByteArray("fc00910797a7"));
+    QVERIFY(pty->waitForBytes(7));
+    QCOMPARE(pty->takeReceived(), QByteArray::fromHex("fc00910797a7d2"));
+    QCOMPARE(window->sentByteCount, sentBefore + 7);
+    QVERIFY(window->txBuffer.isEmpty());
+
+    // A bad pair is logged and dropped; an odd digit stays behind.
+    window->txBuffer = "AT+fczz1?\r";
+    tick();
+    QCOMPARE(logView(), QStringLiteral("ERROR: read xml config!\n"));
+    QCOMPARE(window->txBuffer, QByteArray("1"));
+    QVERIFY(pty->waitForBytes(2));
+    QCOMPARE(pty->takeReceived(), QByteArray::fromHex("fcfc"));
+}
+
+void TestSerialTerminal::receiveView_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asHex");
+    QTest::addColumn<bool>("addLf");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    // The view makes one line break of CR, LF or CR LF.
+    QTest::newRow("terminal shows the LF")
+        << int(Communication) << false << false << QByteArray("OK\n") << "OK\n";
+    QTest::newRow("configuration hides the LF")
+        << int(Configuration) << false << false << QByteArray("OK\n") << "OK";
+    QTest::newRow("configuration keeps the CR")
+        << int(Configuration) << false << false << QByteArray("OK\r\n") << "OK\n";
+    QTest::newRow("hex") << int(Communication) << true << false << QByteArray("AB\r\n")
+                         << "41 42 0D 0A ";
+    QTest::newRow("hex in configuration")
+        << int(Configuration) << true << false << QByteArray("AB\r\n") << "41 42 0D 0A ";
+    QTest::newRow("add LF once per tick")
+        << int(Communication) << false << true << QByteArray("ABC") << "ABC\n";
+    QTest::newRow("NUL shows nothing")
+        << int(Communication) << false << false << QByteArray("A\0B", 3) << "AB";
+    QTest::newRow("UTF-8 text") << int(Configuration) << false << false
+                                << QByteArray("\xE4\xB8\xAD\xE6\x96\x87") << "中文";
+    QTest::newRow("broken byte shown at once")
+        << int(Communication) << false << false << QByteArray("\xFF!")
+        << QString(QChar::ReplacementCharacter) + QLatin1Char('!');
+}
+
+void TestSerialTerminal::receiveView()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, asHex);
+    QFETCH(bool, addLf);
+    QFETCH(QByteArray, bytes);
+
+    QVERIFY(openAs(mode));
+    window->ui->checkBox->setChecked(asHex);
+    window->ui->checkBox_4->setChecked(addLf);
+    QVERIFY(pty->write(bytes));
+    QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, int(bytes.size()), 10000);
+    QTEST(dataView(), "shown");
+    QCOMPARE(window->receiveCountLabel->text(),
+             QStringLiteral("Receive:%1 bytes").arg(bytes.size()));
+    if (mode == Communication)
+        QVERIFY(window->rxBuffer.isEmpty()); // shown, then dropped
+}
+
+void TestSerialTerminal::characterSplitAcrossTicks()
+{
+    QVERIFY(openAs(Communication));
+    window->ui->checkBox_4->setChecked(true);
+
+    QVERIFY(pty->write("\xE4\xB8"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, 2, 10000);
+    // Waiting for its last byte: nothing shown, not even the added LF.
+    QCOMPARE(window->displayPending, QByteArray("\xE4\xB8"));
+    QTest::qWait(20);
+    QCOMPARE(dataView(), QString());
+
+    QVERIFY(pty->write("\xAD"));
+    QTRY_COMPARE_WITH_TIMEOUT(dataView(), QStringLiteral("中\n"), 10000);
+    QVERIFY(window->displayPending.isEmpty());
+
+    // Closing drops a waiting byte.
+    QVERIFY(pty->write("\xE4"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->displayPending, QByteArray("\xE4"), 10000);
+    window->ui->pushButton_2->click();
+    QVERIFY(window->displayPending.isEmpty());
+}
+
+void TestSerialTerminal::typingIntoDataView()
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(openAs(Communication));
+    QTextEdit *view = window->ui->textEdit_2;
+    view->setFocus();
+    QVERIFY(view->hasFocus());
+
+    // Typed text goes out on the next tick, Space and Return included; Shift
+    // alone and the view's copy shortcut send nothing.
+    QTest::keyClick(view, Qt::Key_Shift);
+    QTest::keyClicks(view, QStringLiteral("at x"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(pty->waitForBytes(5));
+    QCOMPARE(pty->takeReceived(), QByteArray("at x\r"));
+    QCOMPARE(dataView(), QString()); // not echoed
+
+    // Configuration mode: into the command queue; dropped in batch mode.
+    window->workMode = Configuration;
+    QTest::keyClicks(view, QStringLiteral("AT"));
+    QCOMPARE(window->commandQueue, QByteArray("AT"));
+    window->batchMode = 1;
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    QCOMPARE(window->commandQueue, QByteArray("AT"));
+    window->batchMode = 0;
+
+    // While busy nothing is taken.
+    window->setBusy(1);
+    QTest::keyClicks(view, QStringLiteral("Q"));
+    QCOMPARE(window->commandQueue, QByteArray("AT"));
+    window->setBusy(0);
+
+    // Keys typed elsewhere are not sent.
+    window->workMode = Communication;
+    window->ui->textEdit_3->setFocus();
+    QTest::keyClicks(window->ui->textEdit_3, QStringLiteral("s"));
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->ui->textEdit_3->toPlainText(), QStringLiteral("s"));
+}
+
+void TestSerialTerminal::sendAsHexConversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asHex");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("text") << "AB"
+                          << "41 42 "
+                          << "AB";
+    QTest::newRow("line break") << "A\nB"
+                                << "41 0A 42 "
+                                << "A\nB";
+    QTest::newRow("non-ASCII") << "中"
+                               << "E4 B8 AD "
+                               << "中";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+void TestSerialTerminal::sendAsHexConversion()
+{
+    QFETCH(QString, text);
+    QTextEdit *area = window->ui->textEdit_3;
+    area->setPlainText(text);
+    window->ui->checkBox_3->setChecked(true);
+    QTEST(area->toPlainText(), "asHex");
+    window->ui->checkBox_3->setChecked(false);
+    QTEST(area->toPlainText(), "back");
+}
+
+void TestSerialTerminal::randomBurst_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asHex");
+    QTest::addColumn<int>("size");
+    QTest::newRow("communication") << int(Communication) << false << (1 << 20);
+    QTest::newRow("configuration") << int(Configuration) << false << (1 << 20);
+    // Hex makes one long line of the view, whose layout grows with it.
+    QTest::newRow("communication, hex") << int(Communication) << true << (1 << 17);
+}
+
+void TestSerialTerminal::randomBurst()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, asHex);
+    QFETCH(int, size);
+    const int burstSize = size;
+
+    QVERIFY(openAs(mode));
+    window->ui->checkBox->setChecked(asHex);
+    QByteArray burst(burstSize, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32 *>(burst.data()), burstSize / 4);
+
+    // A timer of the window's event loop keeps firing while the burst runs.
+    int answered = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&answered] { ++answered; });
+    probe.start(20);
+
+    QVERIFY(pty->write(burst, 120000));
+    QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, burstSize, 120000);
+    QVERIFY(answered > 0);
+    QCOMPARE(window->receiveCountLabel->text(), QStringLiteral("Receive:%1 bytes").arg(burstSize));
+    if (asHex)
+        QCOMPARE(dataView().size(), 3 * burstSize);
+    else
+        QVERIFY(!dataView().isEmpty());
+
+    // Still a working terminal.
+    window->workMode = Communication;
+    window->txBuffer = "done";
+    QVERIFY(pty->waitFor([](const QByteArray &bytes) { return bytes.endsWith("done"); }));
+}
+
+QTEST_MAIN(TestSerialTerminal)
+#include "tst_serialterminal.moc"
