@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 #include "mainwindowform.h"
+#include "pty.h"
 #include "testsupport.h"
 #include "xmlfile.h"
 
@@ -115,6 +116,7 @@ private slots:
     void serialLists_data();
     void serialLists();
     void portByText();
+    void serialSavedOnOpenAndClose();
     void typeAndModelByText_data();
     void typeAndModelByText();
     void unknownContentSurvivesSaves();
@@ -530,6 +532,37 @@ void TestSettings::portByText()
     }
     if (ports.isEmpty())
         QSKIP("the port list is empty here; only the misses were checked");
+}
+
+// The serial lists are saved when the port is opened or closed, not when
+// they change.
+void TestSettings::serialSavedOnOpenAndClose()
+{
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    TestFolder folder;
+    prepare(folder);
+    {
+        auto window = makeWindow();
+        window->ui->comboBox_2->setCurrentIndex(2);
+        window->ui->comboBox_4->setCurrentIndex(2);
+        QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+        QDomElement serial = savedElement(folder, "serial");
+        QCOMPARE(serial.firstChildElement("Port").attribute("text"), pty.slavePath());
+        QCOMPARE(serial.firstChildElement("BaudRate").attribute("text"), QStringLiteral("9600"));
+        QCOMPARE(serial.firstChildElement("BaudRate").attribute("index"), QStringLiteral("2"));
+        QCOMPARE(serial.firstChildElement("Parity").attribute("text"), QStringLiteral("Even"));
+
+        window->ui->pushButton_2->click();
+        window->ui->comboBox_5->setCurrentIndex(1);
+        QCOMPARE(savedElement(folder, "serial/Stopbits").attribute("index"), QStringLiteral("0"));
+    }
+    auto window = makeWindow();
+    QCOMPARE(window->ui->comboBox_2->currentIndex(), 2);
+    QCOMPARE(window->ui->comboBox_4->currentIndex(), 2);
+    QCOMPARE(window->ui->comboBox_5->currentIndex(), 0);
+    // A port the list does not hold (a pty is not listed) comes back as none.
+    QCOMPARE(window->ui->comboBox->currentIndex(), window->ui->comboBox->findText(pty.slavePath()));
 }
 
 void TestSettings::typeAndModelByText_data()
