@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -81,6 +82,9 @@ private slots:
     void styles_data();
     void styles();
     void styleSlotsActOnlyWhenChecked();
+    void stagedCatalogue();
+    void catalogueKeepsForm_data();
+    void catalogueKeepsForm();
 };
 
 void TestLanguage::cleanup()
@@ -416,6 +420,126 @@ void TestLanguage::styleSlotsActOnlyWhenChecked()
     QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
     QCOMPARE(currentLanguage, QStringLiteral("Chinese"));
     QVERIFY(!folder.exists("Config/config.xml"));
+}
+
+// The catalogue the build stages in Language/, with Qt's own beside it.
+void TestLanguage::stagedCatalogue()
+{
+    TestFolder folder;
+    prepare(folder, false);
+    folder.addTranslations();
+    QVERIFY2(folder.exists("Language/app_zh.qm") && folder.exists("Language/qt_zh_CN.qm"),
+             "build the tunevane target first: it stages the catalogues");
+    auto window = makeWindow();
+    const MainWindowForm *ui = window->ui;
+
+    QCOMPARE(window->windowTitle(), chineseTitle);
+    const QList<QPair<QString, QString>> captions = {
+        {ui->pushButton_7->text(), QStringLiteral("读取参数")},
+        {ui->pushButton_6->text(), QStringLiteral("保存参数")},
+        {ui->importBtn->text(), QStringLiteral("导入")},
+        {ui->exportBtn->text(), QStringLiteral("导出")},
+        {ui->groupBox_2->title(), QStringLiteral("串口")},
+        {ui->pushButton->text(), QStringLiteral("打开")},
+        {ui->pushButton_2->text(), QStringLiteral("关闭")},
+        {ui->label_2->text(), QStringLiteral("波特率：")},
+        {ui->label_3->text(), QStringLiteral("数据位：")},
+        {ui->label_4->text(), QStringLiteral("校验位：")},
+        {ui->label_5->text(), QStringLiteral("停止位：")},
+        {ui->groupBox_6->title(), QStringLiteral("工作状态")},
+        {ui->radioButton->text(), QStringLiteral("配置模式")},
+        {ui->radioButton_2->text(), QStringLiteral("通信模式")},
+        {ui->pushButton_14->text(), QStringLiteral("复位进入\n通信模式")},
+        {ui->tabWidget->tabText(0), QStringLiteral("日志")},
+        {ui->comboBox_9->itemText(1), QStringLiteral("英文")},
+        {window->portStateLabel->text(), QStringLiteral("串口已关闭。")},
+    };
+    for (const auto &[shown, expected] : captions)
+        QCOMPARE(shown, expected);
+    // The Chinese Type list still names the catalogue's element "DTU".
+    QCOMPARE(ui->comboBox_7->currentText(), QStringLiteral("DTU"));
+    QCOMPARE(ui->comboBox_8->count(), 6);
+    // Qt's own texts come from the toolkit's catalogue.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+
+    ui->comboBox_8->setCurrentIndex(ui->comboBox_8->findText(QStringLiteral("RW6539")));
+    QVERIFY(ui->tabWidget_3->count() > 0);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "on_pushButton_7_clicked"));
+    QVERIFY2(ui->textEdit->toPlainText().contains(QStringLiteral(">>>读取参数，请稍候...")),
+             qPrintable(ui->textEdit->toPlainText()));
+
+    ui->comboBox_9->setCurrentIndex(1);
+    QCOMPARE(ui->pushButton_7->text(), QStringLiteral("Load"));
+    QCOMPARE(ui->comboBox_7->currentText(), QStringLiteral("DTU"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("OK"));
+}
+
+// Every text of translations/app_zh.ts is translated, and a translation keeps
+// what the code and the reader rely on: placeholders, line breaks, blanks at
+// either end, the ">>>" of an announcing Log line, "DTU" and file patterns.
+void TestLanguage::catalogueKeepsForm_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<bool>("finished");
+
+    QFile file(QStringLiteral(TUNEVANE_SOURCE_DIR "/translations/app_zh.ts"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(&file));
+    QSet<QString> contexts;
+    for (QDomElement context = doc.documentElement().firstChildElement("context");
+         !context.isNull(); context = context.nextSiblingElement("context")) {
+        const QString name = context.firstChildElement("name").text();
+        contexts.insert(name);
+        for (QDomElement message = context.firstChildElement("message"); !message.isNull();
+             message = message.nextSiblingElement("message")) {
+            const QString source = message.firstChildElement("source").text();
+            const QDomElement translation = message.firstChildElement("translation");
+            const QString comment = message.firstChildElement("comment").text();
+            const QString tag = name + QStringLiteral(": ") + source.left(60) +
+                                (comment.isEmpty() ? QString() : QStringLiteral(" / ") + comment);
+            QTest::newRow(qPrintable(tag))
+                << source << translation.text()
+                << (!translation.isNull() && !translation.hasAttribute("type"));
+        }
+    }
+    const QSet<QString> expected = {QStringLiteral("MainWindow"), QStringLiteral("main"),
+                                    QStringLiteral("PF_Dialog"),
+                                    QStringLiteral("PF_Dialog_Element")};
+    QCOMPARE(contexts, expected);
+}
+
+void TestLanguage::catalogueKeepsForm()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QFETCH(bool, finished);
+
+    QVERIFY(finished);
+    QVERIFY(!translation.isEmpty());
+
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+    auto placeholders = [](const QString &text) {
+        QStringList found;
+        for (const auto &match : placeholder.globalMatch(text))
+            found.append(match.captured());
+        found.sort();
+        return found;
+    };
+    QCOMPARE(placeholders(translation), placeholders(source));
+    QCOMPARE(translation.count(QLatin1Char('\n')), source.count(QLatin1Char('\n')));
+
+    static const QRegularExpression leading(QStringLiteral("^\\s*"));
+    static const QRegularExpression trailing(QStringLiteral("\\s*\\z"));
+    QCOMPARE(leading.match(translation).captured(), leading.match(source).captured());
+    QCOMPARE(trailing.match(translation).captured(), trailing.match(source).captured());
+    QCOMPARE(translation.startsWith(QLatin1String(">>>")), source.startsWith(QLatin1String(">>>")));
+
+    static const QRegularExpression kept(
+        QStringLiteral("DTU|\\(\\*\\.[a-z]+\\)|www\\.[a-z]+\\.example"));
+    for (const auto &match : kept.globalMatch(source))
+        QVERIFY2(translation.contains(match.captured()), qPrintable(match.captured()));
 }
 
 QTEST_MAIN(TestLanguage)
