@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -38,6 +39,15 @@ Figures figuresOf(QList<double> times)
     return f;
 }
 
+// The process's CPU time: on a machine shared with other builds it varies
+// far less than the wall time.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void print(const char *what, const Figures &f)
 {
     std::printf("%-34s min %8.3f  median %8.3f  mean %8.3f  max %8.3f ms\n", what, f.min, f.median,
@@ -55,6 +65,15 @@ int pickModel(const QComboBox *models)
             return i;
     }
     return -1;
+}
+
+// One switch as the user makes it, with the events it leaves (layout, paint)
+// handled. Not inlined, so that a profiler can be told to look at it alone:
+// valgrind --tool=callgrind --toggle-collect='*switchLanguage*' ...
+Q_NEVER_INLINE void switchLanguage(MainWindowForm *ui, int index)
+{
+    ui->comboBox_9->setCurrentIndex(index);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -85,16 +104,19 @@ int main(int argc, char **argv)
                 int(ui->tabWidget_3->count()));
 
     QList<double> switchTimes;
+    QList<double> switchCpuTimes;
     QElapsedTimer clock;
     for (int i = 0; i < switches; ++i) {
+        const double cpu = cpuMs();
         clock.start();
-        ui->comboBox_9->setCurrentIndex(i % 2 == 0 ? 1 : 0);
-        QCoreApplication::processEvents();
+        switchLanguage(ui, i % 2 == 0 ? 1 : 0);
         switchTimes.append(clock.nsecsElapsed() / 1e6);
+        switchCpuTimes.append(cpuMs() - cpu);
     }
     std::printf("after the switches: %s, %d page(s)\n", qPrintable(ui->comboBox_8->currentText()),
                 int(ui->tabWidget_3->count()));
     print("language switch", figuresOf(switchTimes));
+    print("language switch (CPU time)", figuresOf(switchCpuTimes));
 
     // A Send Area of a realistic size, since every keystroke saves it.
     ui->textEdit_3->setPlainText(QString(QStringLiteral("AT+CSQ\n")).repeated(40));

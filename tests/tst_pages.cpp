@@ -535,6 +535,49 @@ private slots:
         QVERIFY(!window->channelTree->isVisible());
     }
 
+    // Unselected cells are white on the cream table background, in the
+    // parameter tables and in the channel tables alike.
+    void cellColours()
+    {
+        select(QStringLiteral("RW6539"));
+        showWindow();
+        auto check = [](MyTableView *view) {
+            QVERIFY(view && view->isVisible());
+            QVERIFY(view->model()->rowCount() >= 2);
+            view->selectRow(0);
+            QCoreApplication::processEvents();
+            const QImage image = view->viewport()->grab().toImage();
+            const int scale = int(view->viewport()->devicePixelRatioF());
+            auto colourAt = [&](QPoint point) { return QColor(image.pixel(point * scale)); };
+            // The right end of the value cell holds no text.
+            auto cellPoint = [&](int row) {
+                const QRect cell = view->visualRect(view->model()->index(row, 2));
+                return QPoint(cell.right() - 2, cell.center().y());
+            };
+            QCOMPARE(colourAt(cellPoint(1)), QColor(Qt::white));
+            QVERIFY(colourAt(cellPoint(0)) != QColor(Qt::white));
+            const int last = view->model()->rowCount() - 1;
+            const int below = view->rowViewportPosition(last) + view->rowHeight(last) + 4;
+            if (below < view->viewport()->height())
+                QCOMPARE(colourAt(QPoint(4, below)), QColor(255, 255, 245));
+        };
+
+        check(viewOfTab(0));
+        if (QTest::currentTestFailed())
+            return;
+        tabs()->setCurrentIndex(3);
+        check(viewOfTab(3));
+        if (QTest::currentTestFailed())
+            return;
+        QTreeWidgetItem *channels = window->channelTree->topLevelItem(0);
+        QVERIFY(channels && channels->childCount() > 1);
+        emit window->channelTree->itemDoubleClicked(channels->child(1), 0);
+        QCOMPARE(tabs()->currentIndex(), 12);
+        QVERIFY(window->channelTabs);
+        QTRY_VERIFY(window->channelTabs->isVisible());
+        check(window->channelTabs->currentWidget()->findChild<MyTableView *>());
+    }
+
     void rebuildsReleaseThePreviousPages()
     {
         select(QStringLiteral("RW6539"));

@@ -181,6 +181,8 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
         auto *tableWidget = new QWidget(shown && mode != -1 ? tableHolder : channelTabs);
         if (!shown || mode == -1)
             tableWidget->hide();
+        // Before its view is made: see MyTableView::itemStyleSheet.
+        tableWidget->setStyleSheet(MyTableView::itemStyleSheet());
         auto *model = new XmlNodeModel(table, columnCount, tableWidget);
         channelModels.append(model);
         auto *view = new MyTableView(table, tableWidget);

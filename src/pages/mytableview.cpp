@@ -19,8 +19,17 @@ MyTableView::MyTableView(const QDomElement &element, QWidget *parent)
     setTextElideMode(Qt::ElideRight);
     setWordWrap(false);
     setTabKeyNavigation(false);
-    setStyleSheet(QStringLiteral("QTableView::item:!selected{background: "
-                                 "white;}QTableView::column:hover{background: black;}"));
+    // The view's parts are styled by now, so a sheet of its own restyles each
+    // of them; from a container that carries the same sheet the rules come
+    // without that.
+    if (!parent || parent->styleSheet() != itemStyleSheet())
+        setStyleSheet(itemStyleSheet());
+}
+
+QString MyTableView::itemStyleSheet()
+{
+    return QStringLiteral("QTableView::item:!selected{background: "
+                          "white;}QTableView::column:hover{background: black;}");
 }
 
 MyTableView::~MyTableView()

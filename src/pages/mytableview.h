@@ -15,6 +15,11 @@ public:
     MyTableView(const QDomElement &element, QWidget *parent);
     ~MyTableView() override;
 
+    // The sheet that gives unselected cells their white background. A
+    // container that carries it before its views are made passes it on to
+    // them, and the views then skip restyling every part of themselves.
+    static QString itemStyleSheet();
+
     void setSelectionModel(QItemSelectionModel *selectionModel) override;
 
 protected:

@@ -164,6 +164,8 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
         auto *page = new QWidget(tabbed ? pageHolder : this);
         if (!tabbed)
             page->hide();
+        // Before its views are made: see MyTableView::itemStyleSheet.
+        page->setStyleSheet(MyTableView::itemStyleSheet());
         lastPage = page;
         auto *model = new XmlNodeModel(pageElement, columnCount, page);
         parameterModels.append(model);
