@@ -1,4 +1,8 @@
 #include "frames.h"
+#include "mainwindow.h"
+#include "mainwindowform.h"
+#include "testsupport.h"
+#include "xmlnodemodel.h"
 
 #include <QTest>
 
@@ -45,6 +49,73 @@ QByteArray lengthPrefixed(const QByteArray &bytes)
     return out + bytes;
 }
 
+// A window with the framed-exchange fixture models, showing the given one.
+std::unique_ptr<MainWindow> frameWindow(TestFolder &folder, const QString &model)
+{
+    folder.addFixture(QStringLiteral("zigbee/module.xml"), QStringLiteral("Model/module.xml"));
+    folder.addFixture(QStringLiteral("zigbee/ZB01.xml"), QStringLiteral("Model/ZB01.xml"));
+    folder.addFixture(QStringLiteral("zigbee/ZB52.xml"), QStringLiteral("Model/ZB52.xml"));
+    folder.addFixture(QStringLiteral("zigbee/tree.xml"), QStringLiteral("Model/tree.xml"));
+    auto window = makeWindow();
+    window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText(model));
+    window->ui->textEdit->clear();
+    return window;
+}
+
+// The first row with the command, as (model, row).
+QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
+{
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                return {model, row};
+        }
+    }
+    return {nullptr, -1};
+}
+
+QString valueOf(MainWindow &window, const QString &command)
+{
+    const auto row = rowOf(window, command);
+    return row.first ? row.first->childValue(row.second, QStringLiteral("value")) : QString();
+}
+
+void setValue(MainWindow &window, const QString &command, const QString &value)
+{
+    const auto row = rowOf(window, command);
+    QVERIFY(row.first);
+    row.first->setChildValue(row.second, QStringLiteral("value"), value);
+}
+
+void check(MainWindow &window, const QString &command)
+{
+    const auto row = rowOf(window, command);
+    QVERIFY(row.first);
+    row.first->setChildValue(row.second, QStringLiteral("check"), QStringLiteral("2"));
+}
+
+QStringList logLines(MainWindow &window)
+{
+    QStringList lines = window.ui->textEdit->toPlainText().split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    return lines;
+}
+
+bool callParser(MainWindow &window, const char *parser, QByteArray &buffer)
+{
+    bool result = false;
+    const bool invoked = QMetaObject::invokeMethod(&window, parser, Q_RETURN_ARG(bool, result),
+                                                   Q_ARG(QByteArray &, buffer));
+    if (!invoked)
+        qWarning("could not call %s", parser);
+    return result;
+}
+
+// ZB52's identity in the fixture catalogue.
+constexpr int Type52 = 3;
+constexpr int Model52 = 4;
+constexpr int Version52 = 2;
+
 } // namespace
 
 Q_DECLARE_METATYPE(FrameFamily)
@@ -57,17 +128,17 @@ class tst_Frames : public QObject
 private slots:
     void checksum_data();
     void checksum();
-    void bracedEscape_data();
-    void bracedEscape();
-    void bracedUnescape_data();
-    void bracedUnescape();
-    void markedEscape_data();
-    void markedEscape();
-    void markedUnescape_data();
-    void markedUnescape();
+    void escapeBraced_data();
+    void escapeBraced();
+    void unescapeBraced_data();
+    void unescapeBraced();
+    void escapeMarked_data();
+    void escapeMarked();
+    void unescapeMarked_data();
+    void unescapeMarked();
     void escapeRoundTrip();
-    void unpackFrame_data();
-    void unpackFrame();
+    void unpackReceivedFrame_data();
+    void unpackReceivedFrame();
     void builtFrameLayout();
     void writeAllRecords_data();
     void writeAllRecords();
@@ -77,6 +148,26 @@ private slots:
     void markedReadAll();
     void writeAllAck_data();
     void writeAllAck();
+
+    // The window's slots over the fixture models.
+    void slotsWrapTheCodecs();
+    void parsersNeedMultipleOperate();
+    void bracedReadAllStoresValues();
+    void bracedReadAllOverrunKeepsEarlierValues();
+    void frameErrorsAreLogged_data();
+    void frameErrorsAreLogged();
+    void frameOfAnotherModelSwitchesModel();
+    void markedReadAllStoresValues();
+    void writeAllAcknowledgement();
+    void writeAllAcknowledgementStatusError();
+    void writeAllQueuesEscapedFrame();
+    void writeAllWithNothingChecked();
+    void writeAllLinesWithoutMultipleOperate();
+    void writeAllOnlyInConfiguration();
+    void plainLoadAndSaveAll();
+
+private:
+    BoxAnswerer answerer;
 };
 
 void tst_Frames::checksum_data()
@@ -106,7 +197,7 @@ void tst_Frames::checksum()
     QCOMPARE(frameChecksum(data, start, stop), sum);
 }
 
-void tst_Frames::bracedEscape_data()
+void tst_Frames::escapeBraced_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("escaped");
@@ -120,14 +211,14 @@ void tst_Frames::bracedEscape_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void tst_Frames::bracedEscape()
+void tst_Frames::escapeBraced()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, escaped);
-    QCOMPARE(::bracedEscape(frame), escaped);
+    QCOMPARE(bracedEscape(frame), escaped);
 }
 
-void tst_Frames::bracedUnescape_data()
+void tst_Frames::unescapeBraced_data()
 {
     QTest::addColumn<QByteArray>("escaped");
     QTest::addColumn<QByteArray>("frame");
@@ -145,14 +236,14 @@ void tst_Frames::bracedUnescape_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void tst_Frames::bracedUnescape()
+void tst_Frames::unescapeBraced()
 {
     QFETCH(QByteArray, escaped);
     QFETCH(QByteArray, frame);
-    QCOMPARE(::bracedUnescape(escaped), frame);
+    QCOMPARE(bracedUnescape(escaped), frame);
 }
 
-void tst_Frames::markedEscape_data()
+void tst_Frames::escapeMarked_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("escaped");
@@ -164,14 +255,14 @@ void tst_Frames::markedEscape_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void tst_Frames::markedEscape()
+void tst_Frames::escapeMarked()
 {
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, escaped);
-    QCOMPARE(::markedEscape(data), escaped);
+    QCOMPARE(markedEscape(data), escaped);
 }
 
-void tst_Frames::markedUnescape_data()
+void tst_Frames::unescapeMarked_data()
 {
     QTest::addColumn<QByteArray>("escaped");
     QTest::addColumn<QByteArray>("data");
@@ -184,11 +275,11 @@ void tst_Frames::markedUnescape_data()
     QTest::newRow("plain bytes") << hex("8b0102") << hex("8b0102");
 }
 
-void tst_Frames::markedUnescape()
+void tst_Frames::unescapeMarked()
 {
     QFETCH(QByteArray, escaped);
     QFETCH(QByteArray, data);
-    QCOMPARE(::markedUnescape(escaped), data);
+    QCOMPARE(markedUnescape(escaped), data);
 }
 
 void tst_Frames::escapeRoundTrip()
@@ -197,11 +288,11 @@ void tst_Frames::escapeRoundTrip()
     for (int byte = 0; byte < 256; ++byte)
         all.append(char(byte));
     const QByteArray framed = '{' + all + '}';
-    QCOMPARE(::bracedUnescape(::bracedEscape(framed)), framed);
-    QCOMPARE(::markedUnescape(::markedEscape(all)), all);
+    QCOMPARE(bracedUnescape(bracedEscape(framed)), framed);
+    QCOMPARE(markedUnescape(markedEscape(all)), all);
 }
 
-void tst_Frames::unpackFrame_data()
+void tst_Frames::unpackReceivedFrame_data()
 {
     QTest::addColumn<FrameFamily>("family");
     QTest::addColumn<QByteArray>("received");
@@ -210,7 +301,7 @@ void tst_Frames::unpackFrame_data()
 
     const QByteArray payload = record(0x29, 1, hex("21"));
     const QByteArray braced = buildBracedFrame(1, 4, 2, payload);
-    const QByteArray bracedWire = ::bracedEscape(braced);
+    const QByteArray bracedWire = bracedEscape(braced);
     QVERIFY(bracedWire.contains("|r"));
 
     QTest::newRow("braced frame") << FrameFamily::Braced << bracedWire << FrameCheck::Ok << braced;
@@ -229,20 +320,20 @@ void tst_Frames::unpackFrame_data()
 
     QByteArray badSum = braced;
     badSum[badSum.size() - 2] = char(badSum.at(badSum.size() - 2) + 1);
-    QTest::newRow("checksum") << FrameFamily::Braced << ::bracedEscape(badSum)
+    QTest::newRow("checksum") << FrameFamily::Braced << bracedEscape(badSum)
                               << FrameCheck::BadChecksum << badSum;
 
     QByteArray badLength = braced;
     badLength[4] = char(badLength.at(4) + 1);
     badLength = withChecksum(badLength);
-    QTest::newRow("length") << FrameFamily::Braced << ::bracedEscape(badLength)
+    QTest::newRow("length") << FrameFamily::Braced << bracedEscape(badLength)
                             << FrameCheck::BadLength << badLength;
 
     QByteArray hugeLength = braced;
     hugeLength[4] = hugeLength[5] = hugeLength[6] = hugeLength[7] = char(0xFF);
     hugeLength = withChecksum(hugeLength);
     QTest::newRow("length field far past the frame")
-        << FrameFamily::Braced << ::bracedEscape(hugeLength) << FrameCheck::BadLength << hugeLength;
+        << FrameFamily::Braced << bracedEscape(hugeLength) << FrameCheck::BadLength << hugeLength;
 
     // The "!" of the payload is lost with its escape, so the checksum fails.
     QByteArray lostByte = bracedWire;
@@ -252,7 +343,7 @@ void tst_Frames::unpackFrame_data()
         << QByteArray(braced).remove(braced.indexOf('!'), 1);
 
     const QByteArray marked = markedFrame(0x0D, 0x4F, 0xFF, record(1, 0, hex("6f08")));
-    const QByteArray markedWire = ::markedEscape(marked);
+    const QByteArray markedWire = markedEscape(marked);
     QVERIFY(markedWire.size() > marked.size() + 4);
     QTest::newRow("marked frame") << FrameFamily::Marked << markedWire << FrameCheck::Ok << marked;
     QTest::newRow("marked garbage before the head")
@@ -263,14 +354,14 @@ void tst_Frames::unpackFrame_data()
         << FrameFamily::Marked << bracedWire << FrameCheck::TooShort << QByteArray();
 }
 
-void tst_Frames::unpackFrame()
+void tst_Frames::unpackReceivedFrame()
 {
     QFETCH(FrameFamily, family);
     QFETCH(QByteArray, received);
     QFETCH(FrameCheck, check);
     QFETCH(QByteArray, frame);
     QByteArray buffer = received;
-    QCOMPARE(::unpackFrame(buffer, family), check);
+    QCOMPARE(unpackFrame(buffer, family), check);
     QCOMPARE(buffer, frame);
 }
 
@@ -463,5 +554,316 @@ void tst_Frames::writeAllAck()
     QCOMPARE(parts.join(QLatin1Char(' ')), results);
 }
 
-QTEST_APPLESS_MAIN(tst_Frames)
+void tst_Frames::slotsWrapTheCodecs()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    QByteArray data = hex("7b0102037d");
+    uint sum = 0;
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "GetCRC", Q_RETURN_ARG(uint, sum),
+                                      Q_ARG(QByteArray &, data), Q_ARG(int, 1), Q_ARG(int, 3)));
+    QCOMPARE(sum, 6u);
+
+    const struct
+    {
+        const char *send;
+        const char *receive;
+        QByteArray plain;
+    } pairs[] = {
+        {"VRxx52_SendCharacterEscape", "VRxx52_RecvCharacterEscape", QByteArray("{a!}")},
+        {"SendCharacterEscape", "RecvCharacterEscape", hex("8b0d6f8b")},
+    };
+    for (const auto &pair : pairs) {
+        QByteArray buffer = pair.plain;
+        QVERIFY(QMetaObject::invokeMethod(window.get(), pair.send, Q_ARG(QByteArray &, buffer)));
+        QVERIFY(buffer != pair.plain);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), pair.receive, Q_ARG(QByteArray &, buffer)));
+        QCOMPARE(buffer, pair.plain);
+    }
+}
+
+void tst_Frames::parsersNeedMultipleOperate()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 0;
+    const QByteArray frame =
+        bracedEscape(buildBracedFrame(Type52, Model52, Version52, record(0x29, 1, hex("07"))));
+    for (const char *parser : {"VRxx52_LoadAll_Pro", "VRxx52_SaveAll_Pro", "zigbee_LoadAll_Pro",
+                               "LoadAll_Pro", "SaveAll_Pro"}) {
+        QByteArray buffer = "\r\n" + frame;
+        QVERIFY2(!callParser(*window, parser, buffer), parser);
+        QCOMPARE(buffer, "\r\n" + frame);
+    }
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), QStringLiteral("0"));
+    QVERIFY(logLines(*window).isEmpty());
+}
+
+void tst_Frames::bracedReadAllStoresValues()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    QCOMPARE(window->moduleModel, Model52);
+    window->multipleOperate = 1;
+    const QByteArray payload = record(0x29, 1, hex("c8")) + record(0x2a, 3, hex("10270000")) +
+                               record(0x2b, 4, lengthPrefixed(QByteArray("cm!net\0junk", 11))) +
+                               record(0x2c, 9, QByteArray(9, 'x')) + record(0x77, 1, hex("01"));
+    QByteArray buffer = "AT+LOADALL\r\n" +
+                        bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload)) +
+                        "\r\n";
+    QVERIFY(callParser(*window, "VRxx52_LoadAll_Pro", buffer));
+    QVERIFY(buffer.isEmpty());
+    // Parameter 41 shows hexadecimal for every brand but one.
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), QStringLiteral("c8"));
+    QCOMPARE(valueOf(*window, QStringLiteral("HEART")), QStringLiteral("10000"));
+    QCOMPARE(valueOf(*window, QStringLiteral("APN")), QStringLiteral("cm!net"));
+    QCOMPARE(valueOf(*window, QStringLiteral("RES")), QString());
+    QVERIFY(logLines(*window).isEmpty());
+
+    const QString brand = brandName;
+    brandName = QStringLiteral("KEMO");
+    buffer = bracedEscape(buildBracedFrame(Type52, Model52, Version52, record(0x29, 1, hex("c8"))));
+    const bool stored = callParser(*window, "VRxx52_LoadAll_Pro", buffer);
+    brandName = brand;
+    QVERIFY(stored);
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), QStringLiteral("200"));
+}
+
+void tst_Frames::bracedReadAllOverrunKeepsEarlierValues()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    const QByteArray payload = record(0x29, 1, hex("05")) + record(0x2a, 3, hex("0100"));
+    QByteArray buffer = bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload));
+    QVERIFY(callParser(*window, "VRxx52_LoadAll_Pro", buffer));
+    QVERIFY(buffer.isEmpty());
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), QStringLiteral("5"));
+    QCOMPARE(valueOf(*window, QStringLiteral("HEART")), QStringLiteral("0"));
+    QCOMPARE(logLines(*window), QStringList{QStringLiteral("Heartbeat|心跳Error!")});
+}
+
+void tst_Frames::frameErrorsAreLogged_data()
+{
+    QTest::addColumn<QByteArray>("parser");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray braced =
+        buildBracedFrame(Type52, Model52, Version52, record(0x29, 1, hex("05")));
+    QByteArray badSum = braced;
+    badSum[badSum.size() - 2] = char(badSum.at(badSum.size() - 2) + 1);
+    QByteArray badLength = braced;
+    badLength[4] = 9;
+    badLength = withChecksum(badLength);
+
+    QTest::newRow("read-all tail") << QByteArray("VRxx52_LoadAll_Pro") << bracedEscape(braced) + "x"
+                                   << "Packet tail error!";
+    QTest::newRow("read-all checksum")
+        << QByteArray("VRxx52_LoadAll_Pro") << bracedEscape(badSum) << "Packet crc error!";
+    QTest::newRow("read-all length")
+        << QByteArray("VRxx52_LoadAll_Pro") << bracedEscape(badLength) << "Packet length error!";
+    QTest::newRow("ack tail") << QByteArray("VRxx52_SaveAll_Pro") << bracedEscape(braced) + "x"
+                              << "Ack packet tail error!";
+    QTest::newRow("ack checksum") << QByteArray("VRxx52_SaveAll_Pro") << bracedEscape(badSum)
+                                  << "Ack packet crc error!";
+    QTest::newRow("ack length") << QByteArray("VRxx52_SaveAll_Pro") << bracedEscape(badLength)
+                                << "Ack packet length error!";
+    QTest::newRow("short frame: no message")
+        << QByteArray("VRxx52_LoadAll_Pro") << QByteArray("{0123456}") << QString();
+
+    QByteArray marked = braced;
+    marked.front() = MarkedDelimiter;
+    marked.back() = MarkedDelimiter;
+    QTest::newRow("0x8B tail") << QByteArray("zigbee_LoadAll_Pro") << markedEscape(marked) + "x"
+                               << "Packet tail error!";
+    QByteArray markedSum = marked;
+    markedSum[markedSum.size() - 2] = char(markedSum.at(markedSum.size() - 2) + 1);
+    QTest::newRow("0x8B checksum")
+        << QByteArray("zigbee_LoadAll_Pro") << markedEscape(markedSum) << "Packet crc error!";
+}
+
+void tst_Frames::frameErrorsAreLogged()
+{
+    QFETCH(QByteArray, parser);
+    QFETCH(QByteArray, received);
+    QFETCH(QString, message);
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    QByteArray buffer = received;
+    QVERIFY(!callParser(*window, parser.constData(), buffer));
+    QVERIFY(!buffer.isEmpty());
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), QStringLiteral("0"));
+    QCOMPARE(logLines(*window), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void tst_Frames::frameOfAnotherModelSwitchesModel()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB01"));
+    QCOMPARE(window->ui->comboBox_8->currentText(), QStringLiteral("ZB01"));
+    QVERIFY(valueOf(*window, QStringLiteral("PORT")).isNull());
+    window->multipleOperate = 1;
+    QByteArray buffer = bracedEscape(
+        buildBracedFrame(Type52, Model52, Version52, record(0x2a, 3, hex("2a000000"))));
+    QVERIFY(callParser(*window, "VRxx52_LoadAll_Pro", buffer));
+    QCOMPARE(window->ui->comboBox_8->currentText(), QStringLiteral("ZB52"));
+    QCOMPARE(valueOf(*window, QStringLiteral("HEART")), QStringLiteral("42"));
+
+    // An identity that no catalogue entry has leaves the model as it is.
+    buffer = bracedEscape(buildBracedFrame(9, 9, 9, record(0x2a, 3, hex("2b000000"))));
+    QVERIFY(callParser(*window, "VRxx52_LoadAll_Pro", buffer));
+    QCOMPARE(window->ui->comboBox_8->currentText(), QStringLiteral("ZB52"));
+    QCOMPARE(valueOf(*window, QStringLiteral("HEART")), QStringLiteral("43"));
+}
+
+void tst_Frames::markedReadAllStoresValues()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB01"));
+    window->multipleOperate = 1;
+    // ZB01 rows: fc00910d342b is id 11 type 0, fc009108a8b8 id 16 type 2,
+    // fc009103a3b3 id 10 type 1.
+    const QByteArray payload = record(0x11, 0, lengthPrefixed(hex("e803"))) +
+                               record(0x16, 2, lengthPrefixed(QByteArray("00:11\0", 6))) +
+                               record(0x10, 0, lengthPrefixed(hex("01"))) +
+                               record(0x10, 1, hex("0900") + "toolong");
+    QByteArray marked = buildBracedFrame(3, 1, 1, payload);
+    marked.front() = MarkedDelimiter;
+    marked.back() = MarkedDelimiter;
+    QByteArray buffer = markedEscape(marked);
+    QVERIFY(callParser(*window, "zigbee_LoadAll_Pro", buffer));
+    QVERIFY(buffer.isEmpty());
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("1000"));
+    QCOMPARE(valueOf(*window, QStringLiteral("fc009108a8b8")), QStringLiteral("00:11"));
+    // id 10 with type 0 matches no row (the row's type is 1).
+    QCOMPARE(valueOf(*window, QStringLiteral("fc009103a3b3")), QStringLiteral("1234"));
+    QCOMPARE(logLines(*window), QStringList{QStringLiteral("PAN ID|网络号Error!")});
+}
+
+void tst_Frames::writeAllAcknowledgement()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    // Status 3 is reported and the results are still read; the type of the
+    // row plays no part.
+    QByteArray buffer = bracedEscape(buildBracedFrame(
+        Type52, Model52, Version52, hex("03") + hex("290000") + hex("2a0001") + hex("990001")));
+    QVERIFY(callParser(*window, "VRxx52_SaveAll_Pro", buffer));
+    QVERIFY(buffer.isEmpty());
+    QCOMPARE(logLines(*window),
+             QStringList({QStringLiteral("Packet head or packet tail or model error!"),
+                          QStringLiteral("Heartbeat|心跳Error!")}));
+}
+
+void tst_Frames::writeAllAcknowledgementStatusError()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    for (const auto &[status, message] : {qMakePair(1, QStringLiteral("Packet crc error!")),
+                                          qMakePair(2, QStringLiteral("Packet length error!"))}) {
+        window->ui->textEdit->clear();
+        QByteArray buffer = bracedEscape(buildBracedFrame(
+            Type52, Model52, Version52, QByteArray(1, char(status)) + hex("2a0001")));
+        QVERIFY(!callParser(*window, "VRxx52_SaveAll_Pro", buffer));
+        QVERIFY(!buffer.isEmpty());
+        QCOMPARE(logLines(*window), QStringList{message});
+    }
+}
+
+void tst_Frames::writeAllQueuesEscapedFrame()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    setValue(*window, QStringLiteral("PORT"), QStringLiteral("456"));
+    setValue(*window, QStringLiteral("HEART"), QStringLiteral("10000"));
+    setValue(*window, QStringLiteral("APN"), QStringLiteral("a!"));
+    for (const char *command : {"PORT", "HEART", "APN", "RES"})
+        check(*window, QLatin1String(command));
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+
+    const QByteArray payload = record(0x29, 1, hex("c8")) + record(0x2a, 3, hex("10270000")) +
+                               record(0x2b, 4, lengthPrefixed("a!")) +
+                               record(0x2c, 9, QByteArray());
+    const QByteArray frame = buildBracedFrame(Type52, Model52, Version52, payload);
+    QCOMPARE(window->commandQueue.toHex(), (bracedEscape(frame) + "\r\n").toHex());
+    QVERIFY(window->commandQueue.contains("|s|r"));
+    QCOMPARE(window->operationStep, int(StepBinarySave));
+    QCOMPARE(window->pendingOperation, int(SaveOperation));
+    QCOMPARE(window->busy, 1);
+    QCOMPARE(window->currentCommand.name, QStringLiteral("Save Parameter"));
+    QCOMPARE(window->currentCommand.command, QStringLiteral("AT+SAVEALL"));
+    QCOMPARE(window->currentCommand.timeout, 40000);
+    QCOMPARE(window->currentCommand.timewait, 222);
+    QCOMPARE(window->currentCommand.ackok, QStringLiteral("OK"));
+    QCOMPARE(window->currentCommand.ackerror, QStringLiteral("ERROR_NULL"));
+    QCOMPARE(window->currentCommand.kind, int(FixedCommand));
+    QCOMPARE(logLines(*window), QStringList{QStringLiteral(">>>Save Parameter,Please Wait...")});
+
+    // What goes out reads back as the same records, up to the one of another
+    // type: the writer sends it no value, the reader gives it the layout of
+    // the text before it.
+    QByteArray wire = window->commandQueue;
+    QCOMPARE(unpackFrame(wire, FrameFamily::Braced), FrameCheck::Ok);
+    QCOMPARE(describe(parseBracedReadAll(wire, true)),
+             QStringLiteral("41/1=200 42/3=10000 43/4=a! overrun 44/9"));
+}
+
+void tst_Frames::writeAllWithNothingChecked()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    window->setBusy(0);
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+    QVERIFY(window->commandQueue.isEmpty());
+    QCOMPARE(window->busy, 0);
+    QCOMPARE(window->pendingOperation, int(NoOperation));
+    QCOMPARE(window->operationStep, int(StepIdle));
+    QCOMPARE(logLines(*window), QStringList{QStringLiteral("ERROR: Please select parameter!")});
+}
+
+void tst_Frames::writeAllLinesWithoutMultipleOperate()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 0;
+    setValue(*window, QStringLiteral("APN"), QStringLiteral("cmnet"));
+    check(*window, QStringLiteral("PORT"));
+    check(*window, QStringLiteral("APN"));
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+    QCOMPARE(window->commandQueue, QByteArray("AT+PORT=0\r\nAT+APN=cmnet\r\n"));
+    QCOMPARE(window->operationStep, int(StepIdle));
+    QCOMPARE(window->pendingOperation, int(SaveOperation));
+}
+
+void tst_Frames::writeAllOnlyInConfiguration()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->workMode = Communication;
+    window->multipleOperate = 1;
+    check(*window, QStringLiteral("PORT"));
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+    QVERIFY(window->commandQueue.isEmpty());
+    QVERIFY(logLines(*window).isEmpty());
+}
+
+void tst_Frames::plainLoadAndSaveAll()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    for (const char *parser : {"LoadAll_Pro", "SaveAll_Pro"}) {
+        QByteArray buffer("anything at all");
+        QVERIFY(callParser(*window, parser, buffer));
+        QVERIFY(buffer.isEmpty());
+    }
+}
+
+QTEST_MAIN(tst_Frames)
 #include "tst_frames.moc"

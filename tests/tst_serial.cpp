@@ -144,6 +144,8 @@ void TestSerial::portListFromEnumerator()
 
 void TestSerial::openAndClose()
 {
+    // In Communication mode Open starts nothing beyond the link itself.
+    window->ui->radioButton_2->click();
     const QString path = pty->slavePath();
     QVERIFY(openPortThroughForm(window.get(), path));
 

@@ -1,6 +1,17 @@
 #include "zigbee.h"
 
+#include "mainwindow.h"
+#include "mainwindowform.h"
+#include "pty.h"
+#include "serialport.h"
+#include "terminal.h"
+#include "testsupport.h"
+#include "xmlnodemodel.h"
+
+#include <QSignalSpy>
 #include <QTest>
+
+#include <termios.h>
 
 namespace {
 
@@ -11,6 +22,69 @@ QByteArray hex(const char *digits)
 
 constexpr int Read = 1;
 constexpr int Write = 2;
+
+// A window with the ZigBee fixture model; the Type list gets the ZigBee entry
+// that the form does not offer.
+std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType = true)
+{
+    folder.addFixture(QStringLiteral("zigbee/module.xml"), QStringLiteral("Model/module.xml"));
+    folder.addFixture(QStringLiteral("zigbee/ZB01.xml"), QStringLiteral("Model/ZB01.xml"));
+    folder.addFixture(QStringLiteral("zigbee/ZB52.xml"), QStringLiteral("Model/ZB52.xml"));
+    folder.addFixture(QStringLiteral("zigbee/tree.xml"), QStringLiteral("Model/tree.xml"));
+    auto window = makeWindow();
+    if (zigbeeType) {
+        window->ui->comboBox_7->addItem(QStringLiteral("ZigBee"));
+        window->ui->comboBox_7->setCurrentIndex(ZigBeeDevice);
+    } else {
+        window->ui->comboBox_8->setCurrentIndex(0);
+    }
+    window->ui->textEdit->clear();
+    return window;
+}
+
+QString valueOf(MainWindow &window, const QString &command)
+{
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                return model->childValue(row, QStringLiteral("value"));
+        }
+    }
+    return QString();
+}
+
+// A module that listens at one rate: it answers every probe that reaches it
+// while the port stands at that rate. Gives the number of probes it saw once
+// the window's scan has stopped (-1 when it did not stop in time).
+int playScannedModule(MainWindow &window, PtyPair &pty, speed_t rate)
+{
+    QByteArray probe("fc00910797a7");
+    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
+    int probes = 0;
+    qsizetype seen = 0;
+    const bool stopped = PtyPair::pumpUntil(
+        [&] {
+            const QByteArray &received = pty.received();
+            for (qsizetype at = received.indexOf(probeFrame, seen); at >= 0;
+                 at = received.indexOf(probeFrame, seen)) {
+                seen = at + probeFrame.size();
+                ++probes;
+                termios settings{};
+                if (tcgetattr(pty.masterFd(), &settings) == 0 && cfgetospeed(&settings) == rate)
+                    pty.write(hex("0102030405ff"));
+            }
+            return window.baudScanActive == 0;
+        },
+        60000);
+    return stopped ? probes : -1;
+}
+
+QStringList logLines(MainWindow &window)
+{
+    QStringList lines = window.ui->textEdit->toPlainText().split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    return lines;
+}
 
 } // namespace
 
@@ -23,8 +97,6 @@ class tst_Zigbee : public QObject
 private slots:
     void frame_data();
     void frame();
-    void readCommand_data();
-    void readCommand();
     void writeCommand_data();
     void writeCommand();
     void readReply_data();
@@ -34,6 +106,29 @@ private slots:
     void probeAnswer_data();
     void probeAnswer();
     void probedRate();
+
+    // The window's methods over the fixture model.
+    void windowShowsZigbeeModel();
+    void decodeReadReply_data();
+    void decodeReadReply();
+    void decodeWriteAcknowledgement();
+    void decodeLeavesOtherTypesAlone();
+    void decodeRefreshesTablesAfterEveryByte();
+    void probeAnswerRecordsRate();
+    void writeParameterWithoutPort();
+    void sendWithBadPairsLogs();
+    void scanGivesUpAfterSevenRates();
+    void okReply();
+
+    // Over a pseudo-terminal.
+    void scanFindsTheModule_data();
+    void scanFindsTheModule();
+    void scanGivesUpAndTriesTheFirstRateAgain();
+    void framesGoOutOneBytePerWrite();
+    void tickTransmitsZigbeeLines();
+
+private:
+    BoxAnswerer answerer;
 };
 
 void tst_Zigbee::frame_data()
@@ -65,27 +160,9 @@ void tst_Zigbee::frame()
     QFETCH(int, badPairs);
     QFETCH(QByteArray, left);
     int bad = -1;
-    QCOMPARE(zigbeeFrame(hexText, &bad), frame);
+    QCOMPARE(takeHexFrame(hexText, &bad), frame);
     QCOMPARE(bad, badPairs);
     QCOMPARE(hexText, left);
-}
-
-void tst_Zigbee::readCommand_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("command");
-
-    QTest::newRow("read line") << QByteArray("AT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
-    QTest::newRow("LF of the line before is dropped")
-        << QByteArray("\nAT+fc009103a3b3?\r") << QByteArray("fc009103a3b3");
-    QTest::newRow("short line") << QByteArray("AT") << QByteArray();
-}
-
-void tst_Zigbee::readCommand()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QByteArray, command);
-    QCOMPARE(zigbeeReadCommand(line), command);
 }
 
 void tst_Zigbee::writeCommand_data()
@@ -175,7 +252,8 @@ void tst_Zigbee::writeCommand()
     ZigbeeWrite write = zigbeeWriteCommand(line);
     QCOMPARE(write.command, command);
     QCOMPARE(write.rawValue, rawValue);
-    const QByteArray sent = write.hexText.isEmpty() ? QByteArray() : zigbeeFrame(write.hexText);
+    const QByteArray sent =
+        write.hexText.isEmpty() ? QByteArray() : takeHexFrame(write.hexText, nullptr);
     QCOMPARE(sent.toHex(), wire.toHex());
 }
 
@@ -354,5 +432,280 @@ void tst_Zigbee::probedRate()
     QCOMPARE(zigbeeProbedRate(8), QString());
 }
 
-QTEST_APPLESS_MAIN(tst_Zigbee)
+void tst_Zigbee::windowShowsZigbeeModel()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    QCOMPARE(window->ui->comboBox_7->currentIndex(), int(ZigBeeDevice));
+    QCOMPARE(window->ui->comboBox_8->currentText(), QStringLiteral("ZB01"));
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
+}
+
+void tst_Zigbee::decodeReadReply_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("rx");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("pan id") << QByteArray("fc009103a3b3") << hex("12ab")
+                            << QByteArray("AT+fc009103a3b3:12AB\r");
+    QTest::newRow("signed byte") << QByteArray("fc00910d342b") << hex("0000000000c8")
+                                 << QByteArray("AT+fc00910d342b:-56\r");
+    QTest::newRow("MAC address") << QByteArray("fc009108a8b8") << hex("0011223344556677")
+                                 << QByteArray("AT+fc009108a8b8:0011223344556677 \r");
+    QTest::newRow("not yet complete")
+        << QByteArray("fc009108a8b8") << hex("00112233") << hex("00112233");
+}
+
+void tst_Zigbee::decodeReadReply()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, rx);
+    QFETCH(QByteArray, after);
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->zigbeeCommand = command;
+    window->rxBuffer = rx;
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->rxBuffer, after);
+}
+
+void tst_Zigbee::decodeWriteAcknowledgement()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferWrite;
+    window->zigbeeCommand = "fc00910d342b";
+    window->zigbeeValue = "5\r";
+    window->rxBuffer = hex("01020304");
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->zigbeeValue, QByteArray("5"));
+    QCOMPARE(window->rxBuffer, hex("01020304"));
+    window->rxBuffer.append(char(5));
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->rxBuffer, QByteArray("ok\r"));
+}
+
+void tst_Zigbee::decodeLeavesOtherTypesAlone()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder, false);
+    QCOMPARE(window->ui->comboBox_7->currentIndex(), int(DtuDevice));
+    window->transferMode = TransferRead;
+    window->zigbeeCommand = "fc009103a3b3";
+    window->rxBuffer = hex("12ab");
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->rxBuffer, hex("12ab"));
+
+    window->transferMode = TransferWrite;
+    window->zigbeeValue = "5\r";
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->zigbeeValue, QByteArray("5\r"));
+}
+
+void tst_Zigbee::decodeRefreshesTablesAfterEveryByte()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder, false);
+    QVERIFY(!window->parameterModels.isEmpty());
+    QSignalSpy resets(window->parameterModels.first(), &QAbstractItemModel::modelReset);
+    for (int mode : {Configuration, Communication}) {
+        window->workMode = mode;
+        window->zigbeeDecodeReply();
+    }
+    QCOMPARE(resets.count(), 2);
+}
+
+void tst_Zigbee::probeAnswerRecordsRate()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->baudScanActive = 1;
+
+    // Before the first step no probe has gone out: the bytes answer nothing.
+    window->baudScanIndex = 0;
+    window->rxBuffer = hex("0102030405ff");
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->baudScanActive, 1);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
+
+    window->baudScanIndex = 5; // the last probe went out at position 4
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->baudScanActive, 0);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
+    QCOMPARE(window->rxBuffer, hex("0102030405ff"));
+    QVERIFY(logLines(*window).isEmpty());
+
+    // In Communication mode the answer is not looked at.
+    window->baudScanActive = 1;
+    window->baudScanIndex = 1;
+    window->workMode = Communication;
+    window->zigbeeDecodeReply();
+    QCOMPARE(window->baudScanActive, 1);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
+}
+
+void tst_Zigbee::writeParameterWithoutPort()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    for (const QByteArray &line :
+         {QByteArray("AT+fc019106=9600\r"), QByteArray("\nAT+fc019106=9600\r")}) {
+        window->txBuffer = line;
+        window->zigbeeWriteParameter();
+        QVERIFY(window->txBuffer.isEmpty());
+        QCOMPARE(window->zigbeeCommand, QByteArray("fc019106"));
+        QCOMPARE(window->zigbeeValue, QByteArray("9600\r"));
+    }
+    window->txBuffer = "AT+fc00910bcbeb=Nobody\r";
+    window->zigbeeWriteParameter();
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->zigbeeCommand, QByteArray("fc00910bcbeb"));
+    QCOMPARE(window->sentByteCount, 0);
+    QVERIFY(logLines(*window).isEmpty());
+}
+
+void tst_Zigbee::sendWithBadPairsLogs()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    QByteArray text("fcxy01zz0");
+    window->sendHexWithChecksum(text);
+    QCOMPARE(text, QByteArray("0"));
+    QCOMPARE(logLines(*window), QStringList(2, QStringLiteral("ERROR: save config Parameters!")));
+}
+
+void tst_Zigbee::scanGivesUpAfterSevenRates()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->baudScanActive = 1;
+    window->baudScanIndex = 7;
+    window->zigbeeScanBaudRate();
+    QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("can not get the zigbee baud rate")));
+    QCOMPARE(window->baudScanActive, 0);
+    // Without a port nothing is reopened and the position stays.
+    QCOMPARE(window->baudScanIndex, 0);
+}
+
+void tst_Zigbee::okReply()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->rxBuffer = "partial";
+    window->makeOkReply();
+    QCOMPARE(window->rxBuffer, QByteArray("ok\r"));
+}
+
+void tst_Zigbee::scanFindsTheModule_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<int>("probes");
+
+    QTest::newRow("2400") << int(B2400) << "2400" << 1;
+    QTest::newRow("9600") << int(B9600) << "9600" << 3;
+    QTest::newRow("115200") << int(B115200) << "115200" << 7;
+}
+
+void tst_Zigbee::scanFindsTheModule()
+{
+    QFETCH(int, rate);
+    QFETCH(QString, rateText);
+    QFETCH(int, probes);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    QCOMPARE(window->baudScanActive, 1);
+    QCOMPARE(window->baudScanIndex, 0);
+
+    QCOMPARE(playScannedModule(*window, pty, speed_t(rate)), probes);
+    QCOMPARE(window->baudScanIndex, probes);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), rateText);
+    // The port stays open at the rate found, with Close enabled.
+    QVERIFY(window->serialPort);
+    QVERIFY(window->ui->pushButton_2->isEnabled());
+    QVERIFY(!window->ui->pushButton->isEnabled());
+    QVERIFY(!logLines(*window).contains(QStringLiteral("can not get the zigbee baud rate")));
+}
+
+void tst_Zigbee::scanGivesUpAndTriesTheFirstRateAgain()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    // The eighth probe may already be in when the scan is seen to stop.
+    QVERIFY(playScannedModule(*window, pty, B0) >= 7);
+    QVERIFY(PtyPair::pumpUntil([&] { return window->baudScanIndex == 1; }, 30000));
+    QVERIFY(logLines(*window).contains(QStringLiteral("can not get the zigbee baud rate")));
+    // One more probe went out at the first rate after the message.
+    QByteArray probe("fc00910797a7");
+    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
+    QVERIFY(pty.waitFor([&](const QByteArray &bytes) { return bytes.count(probeFrame) == 8; }));
+    QCOMPARE(window->baudScanActive, 0);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
+}
+
+void tst_Zigbee::framesGoOutOneBytePerWrite()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(window->openSerialPort(pty.slavePath(), QStringLiteral("9600"), QStringLiteral("8"),
+                                   QStringLiteral("None"), QStringLiteral("1"),
+                                   QStringLiteral("None"), 0));
+    const int sentBefore = window->sentByteCount;
+    QByteArray probe("fc00910797a7");
+    window->sendHexWithChecksum(probe);
+    QVERIFY(probe.isEmpty());
+    QCOMPARE(window->sentByteCount, sentBefore + 7);
+    QVERIFY(pty.waitForBytes(7));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc00910797a7d2"));
+
+    window->txBuffer = "AT+fc00910d342b=26\r";
+    window->zigbeeWriteParameter();
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->sentByteCount, sentBefore + 14);
+    QVERIFY(pty.waitForBytes(7));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc01910c1a1ace"));
+}
+
+void tst_Zigbee::tickTransmitsZigbeeLines()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(window->openSerialPort(pty.slavePath(), QStringLiteral("9600"), QStringLiteral("8"),
+                                   QStringLiteral("None"), QStringLiteral("1"),
+                                   QStringLiteral("None"), 0));
+    window->transferMode = TransferWrite;
+    window->txBuffer = "\nAT+fc019106=9600\r";
+    QVERIFY(pty.waitForBytes(7));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc01910601f68b"));
+    QCOMPARE(window->zigbeeCommand, QByteArray("fc019106"));
+
+    // A read line goes out as its command alone, also behind the LF that the
+    // line before left in the queue.
+    window->transferMode = TransferRead;
+    window->txBuffer = "\nAT+fc009103a3b3?\r";
+    QVERIFY(pty.waitForBytes(7));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fc009103a3b3") + "e6");
+    QCOMPARE(window->zigbeeCommand, QByteArray("fc009103a3b3"));
+    QVERIFY(logLines(*window).isEmpty());
+
+    window->txBuffer = "AT+fcq?1?\r";
+    QVERIFY(pty.waitForBytes(2));
+    QCOMPARE(pty.takeReceived().toHex(), QByteArray("fcfc"));
+    QCOMPARE(window->zigbeeCommand, QByteArray("fcq?1"));
+    QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
+}
+
+QTEST_MAIN(tst_Zigbee)
 #include "tst_zigbee.moc"

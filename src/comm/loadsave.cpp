@@ -1,14 +1,204 @@
 #include "mainwindow.h"
 
-void MainWindow::on_pushButton_7_clicked() {}
+#include "mainwindowform.h"
+#include "xmlnodemodel.h"
 
-void MainWindow::on_pushButton_6_clicked() {}
+#include <QComboBox>
+#include <QTabWidget>
 
-void MainWindow::saveParameters() {}
+namespace {
 
-void MainWindow::loadChannels() {}
+// ZigBee commands that only one direction may send.
+constexpr const char *kWriteOnlyCommands[] = {"fc01916458", "fc019106", "fc01919e46"};
+constexpr const char *kReadOnlyCommands[] = {"fc0092a1b37d", "fc009104c4d4", "fc009108a8b8"};
 
-bool MainWindow::buildChannelCommand(int, QDomDocument *, const QString &)
+// Off-screen channel tables built for a Save after an import.
+constexpr const char kOffscreenChannelTabs[] = "offscreenChannelTabs";
+// Channel pages that a Save after an import of an RW6539 file sends.
+constexpr int kImportedChannelPages = 20;
+
+template <size_t N> bool isOneOf(const QString &command, const char *const (&commands)[N])
 {
+    for (const char *candidate : commands)
+        if (command == QLatin1String(candidate))
+            return true;
     return false;
+}
+
+// A channel row's value as the device takes it: the serial port (the second
+// row) counts from 1 on the wire.
+QString channelWireValue(const XmlNodeModel *model, int row)
+{
+    const QString value = model->childValue(row, QStringLiteral("value"));
+    if (row == 1 &&
+        model->childValue(row, QStringLiteral("name")).contains(QLatin1String("SerialPort")))
+        return QString::number(value.toInt() + 1);
+    return value;
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_7_clicked()
+{
+    if (workMode == Communication)
+        return;
+    transferMode = TransferRead;
+    operationStep = StepIdle;
+    setBusy(1);
+    resetCommandEngine();
+    zigbeeCommand.clear();
+
+    if (multipleOperate == 0) {
+        for (XmlNodeModel *model : std::as_const(parameterModels)) {
+            // Outside batch mode a Load reads every row.
+            if (batchMode != 1)
+                model->setAllRowChecks(2);
+            const int rows = model->rowCount(QModelIndex());
+            for (int row = 0; row < rows; ++row) {
+                const QString command = model->childValue(row, QStringLiteral("command"));
+                if (isOneOf(command, kWriteOnlyCommands))
+                    model->setRowChecked(row, 0);
+                else if (model->isRowChecked(row))
+                    commandQueue +=
+                        (QStringLiteral("AT+") + command + QStringLiteral("?\r\n")).toLocal8Bit();
+            }
+        }
+    } else {
+        for (XmlNodeModel *model : std::as_const(parameterModels))
+            model->setAllRowChecks(0);
+    }
+    refreshParameterTables();
+
+    if (!commandQueue.isEmpty()) {
+        pendingOperation = LoadOperation;
+        appendLog(tr(">>>Load Parameter,Please Wait..."));
+    } else {
+        setBusy(0);
+        appendLog(tr("ERROR: Please select parameter!"));
+    }
+}
+
+void MainWindow::on_pushButton_6_clicked()
+{
+    transferMode = TransferWrite;
+    saveParameters();
+}
+
+void MainWindow::saveParameters()
+{
+    if (workMode == Communication)
+        return;
+    operationStep = StepIdle;
+    setBusy(1);
+    resetCommandEngine();
+
+    if (multipleOperate == 0) {
+        for (XmlNodeModel *model : std::as_const(parameterModels)) {
+            const int rows = model->rowCount(QModelIndex());
+            for (int row = 0; row < rows; ++row) {
+                const QString command = model->childValue(row, QStringLiteral("command"));
+                if (isOneOf(command, kReadOnlyCommands))
+                    model->setRowChecked(row, 0);
+                else if (model->isRowChecked(row))
+                    commandQueue +=
+                        (QStringLiteral("AT+") + command + QLatin1Char('=') +
+                         model->childValue(row, QStringLiteral("value")) + QStringLiteral("\r\n"))
+                            .toLocal8Bit();
+            }
+        }
+
+        if (!importInProgress) {
+            // One line carries the whole pass page; the check cells only decide
+            // whether it is sent.
+            QString values;
+            bool anyChecked = false;
+            for (XmlNodeModel *model : std::as_const(channelModels)) {
+                const int rows = model->rowCount(QModelIndex());
+                for (int row = 0; row < rows; ++row) {
+                    if (isOneOf(model->childValue(row, QStringLiteral("command")),
+                                kReadOnlyCommands)) {
+                        model->setRowChecked(row, 0);
+                        continue;
+                    }
+                    if (model->isRowChecked(row))
+                        anyChecked = true;
+                    values += channelWireValue(model, row) + QLatin1Char(',');
+                }
+            }
+            if (anyChecked) {
+                values.chop(1);
+                commandQueue += (QStringLiteral("AT+CHANNEL=") + QString::number(passIndex) +
+                                 QLatin1Char(',') + values + QStringLiteral(";\r\n"))
+                                    .toLocal8Bit();
+            }
+        } else if (ui->comboBox_8->currentText() == QLatin1String("RW6539")) {
+            for (int index = 0; index < kImportedChannelPages; ++index)
+                buildChannelCommand(index, &modelDoc, QStringLiteral("tree"));
+        }
+        importInProgress = false;
+    }
+
+    if (!commandQueue.isEmpty()) {
+        pendingOperation = SaveOperation;
+        appendLog(tr(">>>Save Parameter,Please Wait..."));
+    } else {
+        setBusy(0);
+        appendLog(tr("ERROR: Please select parameter!"));
+    }
+}
+
+void MainWindow::loadChannels()
+{
+    if (workMode == Communication && portOpened != 0)
+        return;
+    operationStep = StepIdle;
+    setBusy(1);
+    resetCommandEngine();
+    commandQueue += "AT+CHANNEL?\r\n";
+    refreshChannelTables();
+    pendingOperation = LoadOperation;
+    appendLog(tr(">>>Load Parameter,Please Wait..."));
+}
+
+bool MainWindow::buildChannelCommand(int index, QDomDocument *doc, const QString &section)
+{
+    // The tables are built off screen, in a hidden tab widget that the window
+    // owns; the previous off-screen builds go once channelModels lets go of them.
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QLatin1String(kOffscreenChannelTabs));
+    tabs->hide();
+    channelTabs = tabs;
+
+    const QDomElement root = doc->documentElement();
+    if (root.isNull())
+        return false;
+    if (section != QLatin1String("tree") && section != QLatin1String("pass0"))
+        return true;
+
+    const QString pass = tr("%1").arg(index);
+    const QDomElement page = root.firstChildElement(QStringLiteral("pass") + pass);
+
+    const QList<QTabWidget *> builds = findChildren<QTabWidget *>(
+        QLatin1String(kOffscreenChannelTabs), Qt::FindDirectChildrenOnly);
+    for (QTabWidget *build : builds)
+        if (build != tabs)
+            delete build;
+    channelModels.clear();
+    for (QDomNode node = page.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        auto *table = new QWidget(tabs);
+        channelModels.append(new XmlNodeModel(node.toElement(), 9, table));
+    }
+
+    QString values;
+    for (XmlNodeModel *model : std::as_const(channelModels)) {
+        const int rows = model->rowCount(QModelIndex());
+        for (int row = 0; row < rows; ++row)
+            values += channelWireValue(model, row) + QLatin1Char(',');
+    }
+    values.chop(1);
+    const QString line =
+        QStringLiteral("AT+CHANNEL=") + pass + QLatin1Char(',') + values + QStringLiteral(";\r\n");
+    commandQueue += line.toLocal8Bit();
+    appendLog(line);
+    return true;
 }

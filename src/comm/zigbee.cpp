@@ -1,11 +1,121 @@
+// The ZigBee command set of the window: frames out through the port, replies
+// rewritten into the reply lines the command engine parses, and the baud-rate
+// scan. The conversions themselves are the pure functions of zigbee.h.
+
+#include "zigbee.h"
+
 #include "mainwindow.h"
+#include "mainwindowform.h"
+#include "serialport.h"
+#include "terminal.h"
+#include "xmlnodemodel.h"
 
-void MainWindow::sendHexWithChecksum(QByteArray &) {}
+namespace {
 
-void MainWindow::zigbeeWriteParameter() {}
+// The module takes its command one byte per write call.
+void writeFrame(MainWindow &window, const QByteArray &frame)
+{
+    if (!window.serialPort)
+        return;
+    for (char byte : frame) {
+        window.serialPort->write(QByteArray(1, byte));
+        ++window.sentByteCount;
+        window.updateStatusBar();
+    }
+}
 
-void MainWindow::zigbeeDecodeReply() {}
+} // namespace
 
-void MainWindow::zigbeeScanBaudRate() {}
+void MainWindow::sendHexWithChecksum(QByteArray &hexText)
+{
+    int badPairs = 0;
+    const QByteArray frame = takeHexFrame(hexText, &badPairs);
+    for (int i = 0; i < badPairs; ++i)
+        appendLog(tr("ERROR: save config Parameters!"));
+    writeFrame(*this, frame);
+}
 
-void MainWindow::makeOkReply() {}
+void MainWindow::zigbeeWriteParameter()
+{
+    zigbeeCommand.clear();
+    ZigbeeWrite write = zigbeeWriteCommand(txBuffer);
+    zigbeeValue = write.rawValue;
+    zigbeeCommand = write.command;
+    if (!write.hexText.isEmpty())
+        sendHexWithChecksum(write.hexText);
+    txBuffer.clear();
+}
+
+void MainWindow::zigbeeDecodeReply()
+{
+    const bool zigbeeType = ui->comboBox_7->currentIndex() == ZigBeeDevice;
+    if (workMode != Communication && zigbeeType && transferMode == TransferWrite)
+        zigbeeValue.removeIf([](char byte) { return byte == '\r'; });
+
+    ZigbeeReplyState state;
+    state.communicationMode = workMode == Communication;
+    state.zigbeeType = zigbeeType;
+    state.transferMode = transferMode;
+    state.command = zigbeeCommand;
+    state.value = zigbeeValue;
+    state.scanActive = baudScanActive == 1;
+    const ZigbeeDecision decision = zigbeeDecide(rxBuffer, state);
+
+    switch (decision.reply) {
+    case ZigbeeReply::ReadValue:
+        rxBuffer = decision.line;
+        break;
+    case ZigbeeReply::WriteAcknowledged:
+        makeOkReply();
+        break;
+    case ZigbeeReply::ProbeAnswered: {
+        // Before the first scan step no probe has gone out, so the bytes
+        // answer nothing and the scan goes on.
+        const QString rate = zigbeeProbedRate(baudScanIndex);
+        if (rate.isEmpty())
+            break;
+        baudScanActive = 0;
+        for (XmlNodeModel *model : std::as_const(parameterModels)) {
+            const int rows = model->rowCount(QModelIndex());
+            for (int row = 0; row < rows; ++row) {
+                if (model->childValue(row, QStringLiteral("command")) ==
+                    QLatin1String(ZigbeeBaudRateCommand))
+                    model->setChildValue(row, QStringLiteral("value"), rate);
+            }
+        }
+        break;
+    }
+    case ZigbeeReply::Unchanged:
+        break;
+    }
+
+    refreshParameterTables();
+}
+
+void MainWindow::zigbeeScanBaudRate()
+{
+    const QStringList rates = zigbeeBaudRates();
+    if (baudScanIndex >= rates.size()) {
+        appendLog(tr("can not get the zigbee baud rate"));
+        baudScanActive = 0;
+        baudScanIndex = 0;
+    }
+    if (!serialPort)
+        return;
+
+    const QString port = ui->comboBox->currentText();
+    on_pushButton_2_clicked();
+    if (openSerialPort(port, rates.at(qMax(baudScanIndex, 0)), QStringLiteral("8"),
+                       QStringLiteral("None"), QStringLiteral("1"), QStringLiteral("None"), 0)) {
+        ui->pushButton_2->setEnabled(true);
+        ui->pushButton->setEnabled(false);
+        QByteArray probe(ZigbeeProbeCommand);
+        sendHexWithChecksum(probe);
+    }
+    ++baudScanIndex;
+}
+
+void MainWindow::makeOkReply()
+{
+    rxBuffer = QByteArrayLiteral("ok\r");
+}

@@ -5,21 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
-
 // ZigBee modules take short binary commands: the command's hex text read as
 // bytes, followed by their sum modulo 256. The engine speaks AT lines, so the
 // outgoing lines are turned into these frames and the module's binary replies
 // back into reply lines.
 
-// Takes hex pairs off the front of hexText (a single character left at the
-// end stays there) and gives the bytes followed by their checksum. Pairs that
-// are no hex number are dropped and counted in badPairs.
-QByteArray zigbeeFrame(QByteArray &hexText, int *badPairs = nullptr);
-
-// The command's hex text of a dispatched read line "AT+" + command + "?" + CR.
-// A leading LF, left over from the line before, is dropped first.
-QByteArray zigbeeReadCommand(const QByteArray &line);
+// The frame itself (the bytes and their checksum) is takeHexFrame of
+// terminal.h, which the poll tick's read transmit uses as well.
 
 // A dispatched write line "AT+" + command + "=" + value + CR split into its
 // command and value, and the hex text of the module's write command (empty
@@ -71,9 +63,5 @@ ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
 // Command whose rows receive the rate found by the scan.
 constexpr char ZigbeeBaudRateCommand[] = "fc019106";
 constexpr char ZigbeeProbeCommand[] = "fc00910797a7";
-
-// The read transmit of the poll tick for the ZigBee type: the line in
-// txBuffer goes out as the module's read command, one write per byte.
-void zigbeeTransmitRead(MainWindow &window);
 
 #endif // ZIGBEE_H

@@ -10,6 +10,10 @@ constexpr int TransferWrite = 2;
 
 constexpr char ProbeAnswer[] = "0102030405FF";
 
+// No reply is longer. The decoder runs for every received byte, also while
+// the buffer fills up during a long wait, so longer buffers are not looked at.
+constexpr qsizetype LongestReply = 8;
+
 // The one-byte write takes what the read shows: a signed byte, or the same
 // byte written as an unsigned number.
 constexpr int OneByteMin = -128;
@@ -30,6 +34,8 @@ QByteArray signedByteText(char byte)
 // no read reply of that length.
 bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &value)
 {
+    if (rx.size() > LongestReply)
+        return false;
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3" || command == "fc33d4a1a201" || command == "fc009104c4d4") {
@@ -63,6 +69,8 @@ bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &valu
 
 bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const QByteArray &rx)
 {
+    if (rx.size() > LongestReply)
+        return false;
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3")
@@ -150,39 +158,6 @@ QByteArray writeHexText(const QByteArray &command, const QByteArray &rawValue)
 }
 
 } // namespace
-
-QByteArray zigbeeFrame(QByteArray &hexText, int *badPairs)
-{
-    QByteArray frame;
-    int bad = 0;
-    uint sum = 0;
-    qsizetype pos = 0;
-    for (; hexText.size() - pos > 1; pos += 2) {
-        bool ok = false;
-        const int byte = hexText.mid(pos, 2).toInt(&ok, 16);
-        if (ok) {
-            frame.append(char(byte));
-            sum += quint8(byte);
-        } else {
-            ++bad;
-        }
-    }
-    hexText.remove(0, pos);
-    frame.append(char(sum & 0xFF));
-    if (badPairs)
-        *badPairs = bad;
-    return frame;
-}
-
-QByteArray zigbeeReadCommand(const QByteArray &line)
-{
-    QByteArray text = line;
-    if (text.startsWith('\n'))
-        text.remove(0, 1);
-    text.remove(0, 3);
-    text.chop(2);
-    return text;
-}
 
 ZigbeeWrite zigbeeWriteCommand(const QByteArray &line)
 {

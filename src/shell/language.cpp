@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTranslator>
@@ -15,6 +16,22 @@ namespace {
 bool isBrand(const char *name)
 {
     return brandName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A style's standard palette leaves some roles (the highlight among them) at
+// their defaults without marking them set, and QApplication::setPalette fills
+// unset roles from the platform theme; marking every role set applies the
+// standard palette whole.
+QPalette wholePalette(QPalette palette)
+{
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return palette;
 }
 
 } // namespace
@@ -49,20 +66,27 @@ void MainWindow::on_actionChinese_triggered(bool checked)
 // selected before, or removes the pages when there was none.
 void MainWindow::changeLanguage(int index)
 {
+    if (index != 0 && index != 1)
+        return;
     const int model = ui->comboBox_8->currentIndex();
     QComboBox *list = ui->comboBox_9;
+    // The settings file records the language by these two actions, so a
+    // user's choice marks them; the start-up fill of the list is no choice and
+    // leaves the form's marks.
+    if (startupLoaded) {
+        ui->actionChinese->setChecked(index == 0);
+        ui->actionEnglish->setChecked(index == 1);
+    }
     if (index == 0) {
         list->setItemText(0, QStringLiteral("中文"));
-        if (list->count() > 1)
-            list->setItemText(1, QStringLiteral("英文"));
+        list->setItemText(1, QStringLiteral("英文"));
         on_actionChinese_triggered(true);
-        ui->comboBox_8->setCurrentIndex(model);
-    } else if (index == 1) {
+    } else {
         list->setItemText(0, QStringLiteral("Chinese"));
         list->setItemText(1, QStringLiteral("English"));
         on_actionEnglish_triggered(true);
-        ui->comboBox_8->setCurrentIndex(model);
     }
+    ui->comboBox_8->setCurrentIndex(model);
 }
 
 void MainWindow::retranslateStrings()
@@ -87,7 +111,7 @@ void MainWindow::retranslateStrings()
 void MainWindow::changeStyle(const QString &styleName)
 {
     QApplication::setStyle(styleName);
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setPalette(wholePalette(QApplication::style()->standardPalette()));
     saveConfigXml(configFileName, &configDoc, sectionTools);
 }
 
@@ -141,7 +165,7 @@ void MainWindow::on_actionAbout_triggered()
         text += tr("Copyright (C) 2009-2026 Telvar Instruments Co., Ltd. All rights reserved.\n");
     else if (isBrand("Parlune"))
         text += tr("Copyright (C) 2026\n");
-    else
+    else // "Morvane", "Kemo" and any other brand
         text += tr("Copyright (C) 2009-2026\n");
     QMessageBox::about(this, tr("About Tunevane"), text);
 }

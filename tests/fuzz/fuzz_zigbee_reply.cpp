@@ -5,6 +5,7 @@
 // transfer mode, bit 4 scan running), a command byte (an index into the
 // command list), a value length n, n value bytes, then the received bytes.
 #include "fuzzcheck.h"
+#include "terminal.h"
 #include "zigbee.h"
 
 #include <cstddef>
@@ -52,11 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ZigbeeWrite write = zigbeeWriteCommand(input);
     const qsizetype hexLength = write.hexText.size();
-    const QByteArray frame = zigbeeFrame(write.hexText);
+    const QByteArray frame = takeHexFrame(write.hexText, nullptr);
     FUZZ_CHECK(write.hexText.size() <= 1);
     FUZZ_CHECK(frame.size() >= 1 && frame.size() <= 1 + hexLength / 2);
-
-    QByteArray readText = zigbeeReadCommand(input);
-    zigbeeFrame(readText);
     return 0;
 }

@@ -91,3 +91,14 @@ zigbee("ack-mode", ZIGBEE | WRITE, 7, b"TRANS", bytes.fromhex("060708090a"))
 zigbee("probe-answer", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff"))
 write("fuzz_zigbee_reply", "write-line", b"\nAT+fc019106=9600\r")
 write("fuzz_zigbee_reply", "write-line-hex", b"AT+fc009103a3b3=12AB\r")
+
+write("fuzz_editor_spec", "spinbox", b"2.SpinBox:1~65535;")
+write("fuzz_editor_spec", "combobox", b"2.ComboBox:list=Off,On;mode=index;editable=1;")
+write("fuzz_editor_spec", "list-int", b"2.ComboBox:list=2400,4800,9600;list-int=0,1,2;mode=list;")
+write("fuzz_editor_spec", "lineedit", b"2.LineEdit:maxlength=16;inputmask=000.000.000.000;")
+write("fuzz_editor_spec", "no-colon", b"x.combobox")
+
+# factory: the group number (32-bit little-endian), then the pattern.
+write("fuzz_factory_pattern", "decimal", struct.pack("<i", 5) + "Channel%d|通道%d".encode())
+write("fuzz_factory_pattern", "widths", struct.pack("<i", 16) + b"AT+CH%2c=%3h,%1i;%x%")
+write("fuzz_factory_pattern", "extremes", struct.pack("<i", -2**31) + b"%3c %3e %3g %3i")

@@ -1,0 +1,69 @@
+#ifndef ATPROTOCOL_H
+#define ATPROTOCOL_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The AT line protocol of the command engine and the operation steps: pure
+// functions over the raw bytes and the texts of the lines.
+
+// A reply line longer than this is cut: a device that streams bytes without a
+// CR must not grow the line without bound. Every real reply is far shorter.
+constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
+
+// Appends an ordinary byte to the reply line being assembled, dropping it once
+// the line holds kMaxReplyLineBytes.
+void appendReplyByte(QByteArray &line, char byte);
+
+// A received or dispatched line read as text: a C string (up to its first NUL)
+// in the locale's 8-bit encoding, with every CR and LF removed.
+QString lineText(const QByteArray &raw);
+
+enum class ReplyKind { Acknowledgement, ErrorLine, ValueLine, Ignored };
+
+struct ReplyLine
+{
+    ReplyKind kind = ReplyKind::Ignored;
+    QString name;  // value lines: the command name, "AT+" and '+' removed
+    QString value; // value lines: everything after the first ':', as received
+};
+
+// Classifies a reply line against the command in progress. sentLine is the
+// dispatched line as text (without CR and LF).
+ReplyLine classifyReplyLine(const QString &line, const QString &ackok, const QString &ackerror,
+                            const QString &sentLine);
+
+struct DispatchedCommand
+{
+    QString name; // empty when the line holds neither '=' nor '?'
+    int kind = 0; // a CommandKind: SetCommand, QueryCommand or NoCommand
+};
+
+// The command name and kind of a dispatched line ("AT+X=1\r" is the set X).
+DispatchedCommand parseCommandLine(const QByteArray &line);
+
+// A value line whose name says "channel" carries channel tables.
+bool isChannelValueName(const QString &name);
+
+// The channel values that a channel reply carries for one pass page, in row
+// order: "0,a,b;1,c,d;" gives c, d for pass index 1. Rows past the end of the
+// list take its last field. Empty when no segment is for that pass index.
+QStringList channelFields(const QString &value, int passIndex);
+
+// Replies read by an operation step with the generic step rule.
+enum class StepReply { Success, ErrorLine, Text, Ignored };
+
+// anyLineSettles: the step takes any line as the answer when ackok is empty.
+StepReply classifyStepReply(const QString &line, const QString &ackok, const QString &ackerror,
+                            const QString &sentLine, bool anyLineSettles);
+
+// The Model list index that a line of the version reply selects, or -1.
+// *stopsWaiting is set when the line also ends the wait for the reply.
+int identifyModelFromVersion(const QString &line, bool *stopsWaiting);
+
+// The two device families whose wake-up and commands differ from the others.
+bool isSetAModel(const QString &model);
+bool isSetBModel(const QString &model);
+
+#endif // ATPROTOCOL_H

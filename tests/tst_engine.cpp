@@ -1,0 +1,473 @@
+// The command engine stepped tick by tick: dispatch, reply matching, time-out,
+// retry, give-up and completion, and what bad input does to it.
+
+#include "enginerig.h"
+#include "mainwindow.h"
+#include "xmlnodemodel.h"
+
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+EngineRow row(const QString &name, const QString &command)
+{
+    EngineRow spec;
+    spec.name = name;
+    spec.command = command;
+    return spec;
+}
+
+QString value(const XmlNodeModel *model, int row)
+{
+    return model->childValue(row, QStringLiteral("value"));
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadSendsOneLineAtATime();
+    void lastLineLfNeverSentAfterAPause();
+    void ackokIgnoresCaseOnly();
+    void silentDeviceGetsEachLineFourTimes();
+    void errorLinesAreRetried();
+    void failedSetEndsTheSave();
+    void timeoutZeroNeverRunsOut();
+    void valueLineForAnotherCommand();
+    void backspaceEditsTheLines();
+    void unawaitedLineForgetsTheCommand();
+    void dispatchedLineNames_data();
+    void dispatchedLineNames();
+    void strayLineDuringAnErrorPause();
+    void repliesWaitDuringAPause();
+    void channelReplyFillsThePassPage();
+    void badInputLeavesTheEngineWorking_data();
+    void badInputLeavesTheEngineWorking();
+    void checksStayInBatchMode();
+};
+
+void TestEngine::loadSendsOneLineAtATime()
+{
+    EngineRig rig;
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A"), row("Beta", "B")});
+    rig.invoke("on_pushButton_7_clicked");
+    QVERIFY(rig.logHas(QStringLiteral(">>>Load Parameter,Please Wait...")));
+    QCOMPARE(rig.window->busy, 1);
+    QVERIFY(table->isRowChecked(0) && table->isRowChecked(1));
+
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    // The LF stays in the queue and goes out ahead of the next line.
+    QCOMPARE(rig.window->commandQueue, QByteArray("\nAT+B?\r\n"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QCOMPARE(rig.window->currentCommand.kind, int(QueryCommand));
+    QCOMPARE(rig.window->currentCommand.name, QStringLiteral("Alpha"));
+
+    rig.deviceSends("AT+A?\r\n+A:1\r\nOK\r\n");
+    rig.tick();
+    QCOMPARE(value(table, 0), QStringLiteral("1"));
+    QVERIFY(!table->isRowChecked(0));
+    QCOMPARE(rig.takeSent(), QByteArray("\nAT+B?\r"));
+
+    rig.deviceSends("+B: 2\r\nOK\r\n");
+    rig.tick();
+    QCOMPARE(value(table, 1), QStringLiteral(" 2"));
+    QCOMPARE(rig.takeSent(), QByteArray("\n"));
+    QVERIFY(!rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+    rig.tick();
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    QCOMPARE(rig.window->transferMode, int(TransferNone));
+}
+
+void TestEngine::lastLineLfNeverSentAfterAPause()
+{
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.timewait = 5;
+    rig.addTable({spec});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    rig.deviceSends("OK\r");
+    rig.tick();
+    QCOMPARE(rig.window->timeWaitCountdown, 5);
+    const int ticks = rig.tickUntil(
+        [&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); }, 100);
+    // Five ticks of pause, then the completion on the first tick after it.
+    QCOMPARE(ticks, 6);
+    QCOMPARE(rig.takeSent(), QByteArray());
+    QVERIFY(rig.window->commandQueue.isEmpty());
+}
+
+void TestEngine::ackokIgnoresCaseOnly()
+{
+    EngineRig rig;
+    rig.addTable({row("Alpha", "A")});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.deviceSends("OK \r");
+    rig.tick();
+    QCOMPARE(rig.window->awaitingReply, 1);
+    rig.deviceSends("ok\r");
+    rig.tick();
+    QCOMPARE(rig.window->awaitingReply, 0);
+    QCOMPARE(rig.window->replyError, int(NoReplyError));
+}
+
+void TestEngine::silentDeviceGetsEachLineFourTimes()
+{
+    EngineRig rig;
+    EngineRow silent = row("Beta", "B");
+    silent.timeout = 10;
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A"), silent, row("Gamma", "C")});
+    QCOMPARE(rig.window->maxRetry, 3);
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.deviceSends("OK\r");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r\nAT+B?\r"));
+
+    // Each send waits timeout ticks; the line goes out 1 + maxRetry times.
+    const int ticks =
+        rig.tickUntil([&] { return rig.logHas(QStringLiteral("Beta ERROR!")); }, 1000);
+    QCOMPARE(ticks, 40);
+    QCOMPARE(rig.takeSent(), QByteArray("AT+B?\rAT+B?\rAT+B?\r\nAT+C?\r"));
+    QCOMPARE(rig.window->retryCount, 0);
+    QCOMPARE(rig.window->currentCommand.name, QStringLiteral("Gamma"));
+    QVERIFY(table->isRowChecked(1));
+
+    rig.deviceSends("OK\r");
+    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
+                          10) > 0);
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngine::errorLinesAreRetried()
+{
+    EngineRig rig;
+    rig.window->maxRetry = 2;
+    EngineRow spec = row("Alpha", "A");
+    spec.timewait = 3;
+    rig.addTable({spec});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    for (int send = 0; send < 3; ++send) {
+        rig.deviceSends("AT+A?ERROR\r\n");
+        rig.tick();
+        QCOMPARE(rig.window->replyError, int(ErrorReply));
+        // The error waits for the pause to end.
+        rig.tick(3);
+        QCOMPARE(rig.takeSent(), QByteArray());
+        rig.tick();
+        if (send < 2)
+            QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    }
+    QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
+    rig.tick();
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+}
+
+void TestEngine::failedSetEndsTheSave()
+{
+    EngineRig rig;
+    EngineRow first = row("Alpha", "A");
+    first.value = QStringLiteral("x");
+    first.check = 2;
+    EngineRow second = row("Beta", "B");
+    second.value = QStringLiteral("y");
+    second.check = 2;
+    XmlNodeModel *table = rig.addTable({first, second});
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->transferMode, int(TransferWrite));
+    QVERIFY(rig.logHas(QStringLiteral(">>>Save Parameter,Please Wait...")));
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A=x\r"));
+    QCOMPARE(rig.window->currentCommand.kind, int(SetCommand));
+    for (int send = 0; send < 4; ++send) {
+        rig.deviceSends("ERROR\r");
+        rig.tick();
+    }
+    QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
+    QCOMPARE(rig.window->busy, 0);
+    QVERIFY(!table->isRowChecked(0) && !table->isRowChecked(1));
+    QCOMPARE(value(table, 0), QString());
+    QCOMPARE(value(table, 1), QStringLiteral("y"));
+    // The remaining lines still go out, but no completion follows them.
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A=x\rAT+A=x\rAT+A=x\r\nAT+B=y\r"));
+    rig.deviceSends("OK\r");
+    rig.tick(5);
+    QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
+}
+
+void TestEngine::timeoutZeroNeverRunsOut()
+{
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.timeout = 0;
+    rig.addTable({spec});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick(20000);
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QCOMPARE(rig.window->replyError, int(NoReplyError));
+    rig.deviceSends("OK\r");
+    rig.tick(2);
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+}
+
+void TestEngine::valueLineForAnotherCommand()
+{
+    EngineRig rig;
+    EngineRow awaited = row("Alpha", "A");
+    awaited.ackok.clear();
+    XmlNodeModel *table = rig.addTable({awaited, row("Beta", "B"), row("Beta again", "b")});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.deviceSends("+X:9\r");
+    rig.tick();
+    QCOMPARE(rig.window->awaitingReply, 1);
+    // Written into every row of that command, and it settles the awaited one,
+    // whose ackok is empty.
+    rig.deviceSends("+B:7\r");
+    rig.tick();
+    QCOMPARE(value(table, 1), QStringLiteral("7"));
+    QCOMPARE(value(table, 2), QStringLiteral("7"));
+    QCOMPARE(value(table, 0), QString());
+    // The next line is out; of two rows with its command the last one fills the record.
+    QCOMPARE(rig.window->currentCommand.command, QStringLiteral("b"));
+    QVERIFY(!table->isRowChecked(0));
+
+    // With an ackok the foreign value line settles nothing.
+    rig.deviceSends("+A:3\r");
+    rig.tick();
+    QCOMPARE(value(table, 0), QStringLiteral("3"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+}
+
+void TestEngine::backspaceEditsTheLines()
+{
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.ackok.clear();
+    XmlNodeModel *table = rig.addTable({spec});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.window->appendData(QStringLiteral("+A:12\b"));
+    rig.deviceSends("+A:12\b");
+    rig.tick();
+    QCOMPARE(rig.window->replyLine, QByteArray("+A:1"));
+    // The sent line loses its last two bytes too.
+    QCOMPARE(rig.window->currentCommandLine, QByteArray("AT+A"));
+    // On the Data view two characters go, the BS itself stays.
+    QCOMPARE(rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"))->toPlainText(),
+             QStringLiteral("+A:\b"));
+
+    rig.deviceSends("3\r");
+    rig.tick();
+    QCOMPARE(value(table, 0), QStringLiteral("13"));
+
+    // Back-spacing over an empty line takes nothing that is not there.
+    rig.deviceSends("\b\b\b");
+    rig.tick();
+    QCOMPARE(rig.window->replyLine, QByteArray());
+}
+
+void TestEngine::unawaitedLineForgetsTheCommand()
+{
+    EngineRig rig;
+    rig.window->currentCommandLine = "AT+Q?\r";
+    rig.window->currentCommand.command = QStringLiteral("Q");
+    rig.deviceSends("RING\r");
+    rig.tick();
+    QVERIFY(rig.window->currentCommandLine.isEmpty());
+    QVERIFY(rig.window->currentCommand.command.isEmpty());
+}
+
+void TestEngine::dispatchedLineNames_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("awaited");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("query") << QByteArray("AT+X?\r\n") << true << int(QueryCommand);
+    QTest::newRow("equals first") << QByteArray("AT+X=?\r\n") << true << int(SetCommand);
+    // "X?" and CR: 1 + 4 is not less than 3, so no row is looked up.
+    QTest::newRow("typed without prefix") << QByteArray("X?\r") << false << int(NoCommand);
+    QTest::newRow("no row") << QByteArray("AT+Y?\r\n") << false << int(NoCommand);
+    QTest::newRow("neither = nor ?") << QByteArray("AT+X\r\n") << false << int(NoCommand);
+}
+
+void TestEngine::dispatchedLineNames()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, awaited);
+    QFETCH(int, kind);
+
+    EngineRig rig;
+    rig.addTable({row("Ex", "x")});
+    rig.window->commandQueue = line;
+    rig.tick();
+    QCOMPARE(rig.takeSent(), line.left(line.indexOf('\r') + 1));
+    QCOMPARE(rig.window->awaitingReply, awaited ? 1 : 0);
+    QCOMPARE(rig.window->currentCommand.kind, kind);
+    QCOMPARE(rig.window->currentCommandLine.isEmpty(), !awaited);
+}
+
+void TestEngine::strayLineDuringAnErrorPause()
+{
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.timewait = 5;
+    spec.timeout = 50;
+    rig.addTable({spec});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    rig.deviceSends("ERROR\r\nRING\r\n");
+    rig.tick(3);
+    rig.deviceSends("+CSQ: 20,99\r\n");
+    rig.tick(10);
+    // The resend is the whole line, with its time-out.
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QCOMPARE(rig.window->currentCommand.name, QStringLiteral("Alpha"));
+    QVERIFY(rig.window->replyTimeoutCountdown > 0);
+    rig.deviceSends("OK\r");
+    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
+                          20) > 0);
+}
+
+void TestEngine::repliesWaitDuringAPause()
+{
+    EngineRig rig;
+    EngineRow first = row("Alpha", "A");
+    first.timewait = 4;
+    XmlNodeModel *table = rig.addTable({first, row("Beta", "B")});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.deviceSends("OK\r");
+    rig.tick();
+    rig.deviceSends("+B:5\r");
+    rig.tick(4);
+    QCOMPARE(rig.window->rxBuffer, QByteArray("+B:5\r"));
+    QCOMPARE(value(table, 1), QString());
+    rig.tick();
+    // The bytes are read while nothing awaits B, so they change nothing.
+    QVERIFY(rig.window->rxBuffer.isEmpty());
+    QCOMPARE(value(table, 1), QString());
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r\nAT+B?\r"));
+}
+
+void TestEngine::channelReplyFillsThePassPage()
+{
+    EngineRig rig;
+    rig.addTable({row("Channels", "CHANNEL")});
+    EngineRow slave = row("SlaveId", "");
+    EngineRow port = row("SerialPort", "");
+    EngineRow rate = row("Series Rate", "");
+    EngineRow bits = row("DataBits", "");
+    XmlNodeModel *serial = rig.addTable({slave, port}, true);
+    XmlNodeModel *line = rig.addTable({rate, bits}, true);
+    rig.window->passIndex = 2;
+
+    rig.window->loadChannels();
+    QVERIFY(rig.logHas(QStringLiteral(">>>Load Parameter,Please Wait...")));
+    QCOMPARE(rig.window->pendingOperation, int(LoadOperation));
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+CHANNEL?\r"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+
+    rig.deviceSends("+CHANNEL:1,9,9,9,9;2,3,2,9600;\r\nOK\r\n");
+    rig.tick(2);
+    QCOMPARE(value(serial, 0), QStringLiteral("3"));
+    // The device counts serial ports from 1.
+    QCOMPARE(value(serial, 1), QStringLiteral("1"));
+    QCOMPARE(value(line, 0), QStringLiteral("9600"));
+    // Rows past the last field take it again.
+    QCOMPARE(value(line, 1), QStringLiteral("9600"));
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+
+    // A segment of another pass page changes nothing.
+    rig.window->commandQueue = "AT+CHANNEL?\r\n";
+    rig.tick();
+    rig.deviceSends("+CHANNEL:4,1,1,1,1;\r\n");
+    rig.tick();
+    QCOMPARE(value(serial, 0), QStringLiteral("3"));
+}
+
+void TestEngine::badInputLeavesTheEngineWorking_data()
+{
+    QTest::addColumn<QByteArray>("junk");
+
+    QTest::newRow("garbage") << QByteArray("\x01\xff\xfe\x7f:;,=?+++\x1b[2J");
+    QTest::newRow("NUL bytes") << QByteArray("\0\0+A:\0zz\r\0OK\0\r", 15);
+    QTest::newRow("endless line") << QByteArray(200 * 1024, 'x');
+    QTest::newRow("backspace flood") << QByteArray(20000, '\b');
+    QTest::newRow("value for no row") << QByteArray("+NOSUCH:1\r\n+:\r\n:::\r\n");
+    QTest::newRow("unrequested replies") << QByteArray("OK\r\nERROR\r\nCOMMAND NOT SUPPORT\r\n");
+    QTest::newRow("bare CRs") << QByteArray(5000, '\r');
+}
+
+void TestEngine::badInputLeavesTheEngineWorking()
+{
+    QFETCH(QByteArray, junk);
+
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.timeout = 30;
+    spec.ackok = QStringLiteral("DONE");
+    spec.ackerror = QStringLiteral("FAIL");
+    rig.window->maxRetry = 1;
+    XmlNodeModel *table = rig.addTable({spec});
+
+    // Junk while idle, then while a command awaits its reply.
+    rig.deviceSends(junk);
+    rig.tick();
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.deviceSends(junk);
+    rig.tick();
+    QVERIFY(rig.window->replyLine.size() <= 64 * 1024);
+    QVERIFY(rig.window->rxBuffer.isEmpty());
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QVERIFY(!rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+
+    // The next well-formed exchange still works (after one resend when the
+    // junk held an error line).
+    rig.deviceSends("\r\n+A:42\r\nDONE\r\n");
+    const int ticks = rig.tickUntil(
+        [&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); }, 1000);
+    QVERIFY(ticks > 0);
+    QCOMPARE(value(table, 0), QStringLiteral("42"));
+    QVERIFY(!rig.logHas(QStringLiteral("Alpha ERROR!")));
+}
+
+void TestEngine::checksStayInBatchMode()
+{
+    EngineRig rig;
+    EngineRow checked = row("Alpha", "A");
+    checked.check = 2;
+    XmlNodeModel *table = rig.addTable({checked, row("Beta", "B")});
+    rig.window->batchMode = 1;
+    rig.invoke("on_pushButton_7_clicked");
+    // Only the rows already checked go out.
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+A?\r\n"));
+    rig.tick();
+    rig.deviceSends("+A:1\r\nOK\r\n");
+    rig.tick();
+    QVERIFY(table->isRowChecked(0));
+    rig.tick();
+    // The completion clears them all the same.
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+    QVERIFY(!table->isRowChecked(0));
+}
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"

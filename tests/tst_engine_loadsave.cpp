@@ -1,0 +1,305 @@
+// Load, Save and the channel lines: what each queues from the tables.
+
+#include "enginerig.h"
+#include "mainwindow.h"
+#include "xmlnodemodel.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+EngineRow row(const QString &name, const QString &command, const QString &value = QString(),
+              int check = 0)
+{
+    EngineRow spec;
+    spec.name = name;
+    spec.command = command;
+    spec.value = value;
+    spec.check = check;
+    return spec;
+}
+
+QList<bool> checks(const XmlNodeModel *model)
+{
+    QList<bool> result;
+    for (int r = 0; r < model->rowCount(QModelIndex()); ++r)
+        result.append(model->isRowChecked(r));
+    return result;
+}
+
+} // namespace
+
+class TestEngineLoadSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadQueuesTheCheckedRows_data();
+    void loadQueuesTheCheckedRows();
+    void nothingToLoad();
+    void zigbeeOneWayCommands();
+    void saveQueuesSetLines();
+    void saveChannelLine_data();
+    void saveChannelLine();
+    void saveInCommunicationMode();
+    void saveAfterAnImport_data();
+    void saveAfterAnImport();
+    void multipleOperateQueuesNothing();
+    void channelCommandWithoutAPage();
+    void channelLoadQueuesTheQuery();
+};
+
+void TestEngineLoadSave::loadQueuesTheCheckedRows_data()
+{
+    QTest::addColumn<int>("batchMode");
+    QTest::addColumn<QByteArray>("queued");
+
+    // Outside batch mode the slot checks every row first.
+    QTest::newRow("single") << 0 << QByteArray("AT+A?\r\nAT+B?\r\nAT+A?\r\nAT+C?\r\n");
+    QTest::newRow("batch") << 1 << QByteArray("AT+B?\r\n");
+}
+
+void TestEngineLoadSave::loadQueuesTheCheckedRows()
+{
+    QFETCH(int, batchMode);
+    QFETCH(QByteArray, queued);
+
+    EngineRig rig;
+    rig.window->batchMode = batchMode;
+    // Two rows with one command both go out; hidden pages are tables like any other.
+    rig.addTable({row("Alpha", "A"), row("Beta", "B", QString(), 2), row("Alpha 2", "A")});
+    rig.addTable({row("Gamma", "C")});
+    rig.invoke("on_pushButton_7_clicked");
+    QCOMPARE(rig.window->commandQueue, queued);
+    QCOMPARE(rig.window->transferMode, int(TransferRead));
+    QCOMPARE(rig.window->pendingOperation, int(LoadOperation));
+    QCOMPARE(rig.window->operationStep, int(StepIdle));
+    QVERIFY(rig.logHas(QStringLiteral(">>>Load Parameter,Please Wait...")));
+}
+
+void TestEngineLoadSave::nothingToLoad()
+{
+    EngineRig rig;
+    rig.window->batchMode = 1;
+    rig.window->pendingOperation = SaveOperation;
+    rig.addTable({row("Alpha", "A")});
+    rig.invoke("on_pushButton_7_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.logHas(QStringLiteral("ERROR: Please select parameter!")));
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->transferMode, int(TransferRead));
+    QCOMPARE(rig.window->pendingOperation, int(SaveOperation));
+}
+
+void TestEngineLoadSave::zigbeeOneWayCommands()
+{
+    EngineRig rig;
+    XmlNodeModel *table = rig.addTable({row("Write only", "fc019106", QStringLiteral("1"), 2),
+                                        row("Read only", "fc009104c4d4", QStringLiteral("2"), 2),
+                                        row("Both", "X", QStringLiteral("3"), 2)});
+    rig.invoke("on_pushButton_7_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+fc009104c4d4?\r\nAT+X?\r\n"));
+    QCOMPARE(checks(table), (QList<bool>{false, true, true}));
+
+    table->setAllRowChecks(2);
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+fc019106=1\r\nAT+X=3\r\n"));
+    QCOMPARE(checks(table), (QList<bool>{true, false, true}));
+}
+
+void TestEngineLoadSave::saveQueuesSetLines()
+{
+    EngineRig rig;
+    XmlNodeModel *table = rig.addTable({row("Server", "SERVER", QStringLiteral("1.2.3.4:80"), 2),
+                                        row("Apn", "APN", QStringLiteral("cmnet")),
+                                        row("Mode", "MODE", QString(), 2)});
+    rig.window->currentCommand.name = QStringLiteral("left over");
+    rig.invoke("on_pushButton_6_clicked");
+    // Rows are not checked for a Save: the user's edits decide.
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+SERVER=1.2.3.4:80\r\nAT+MODE=\r\n"));
+    QCOMPARE(checks(table), (QList<bool>{true, false, true}));
+    QCOMPARE(rig.window->pendingOperation, int(SaveOperation));
+    QCOMPARE(rig.window->transferMode, int(TransferWrite));
+    QCOMPARE(rig.window->busy, 1);
+    QVERIFY(rig.window->currentCommand.name.isEmpty());
+    QVERIFY(rig.logHas(QStringLiteral(">>>Save Parameter,Please Wait...")));
+}
+
+void TestEngineLoadSave::saveChannelLine_data()
+{
+    QTest::addColumn<int>("checkedRow");
+    QTest::addColumn<QString>("serialPort");
+    QTest::addColumn<QByteArray>("queued");
+
+    QTest::newRow("one checked row") << 3 << "0" << QByteArray("AT+CHANNEL=2,1,1,9600,8;\r\n");
+    QTest::newRow("serial port counts from 1")
+        << 0 << "3" << QByteArray("AT+CHANNEL=2,1,4,9600,8;\r\n");
+    QTest::newRow("serial port not a number")
+        << 0 << "x" << QByteArray("AT+CHANNEL=2,1,1,9600,8;\r\n");
+    QTest::newRow("nothing checked") << -1 << "0" << QByteArray();
+}
+
+void TestEngineLoadSave::saveChannelLine()
+{
+    QFETCH(int, checkedRow);
+    QFETCH(QString, serialPort);
+    QFETCH(QByteArray, queued);
+
+    EngineRig rig;
+    rig.window->passIndex = 2;
+    rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"))});
+    QList<EngineRow> serial = {row("SlaveId", "", QStringLiteral("1")),
+                               row("SerialPort", "", serialPort)};
+    QList<EngineRow> polling = {row("Series Rate", "", QStringLiteral("9600")),
+                                row("DataBits", "", QStringLiteral("8")),
+                                row("Read only", "fc009108a8b8", QStringLiteral("7"), 2)};
+    if (checkedRow >= 0 && checkedRow < 2)
+        serial[checkedRow].check = 2;
+    else if (checkedRow >= 2)
+        polling[checkedRow - 2].check = 2;
+    rig.addTable(serial, true);
+    XmlNodeModel *second = rig.addTable(polling, true);
+
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, queued);
+    // A read-only row is left out and unchecked.
+    QVERIFY(!second->isRowChecked(2));
+    // The channel line is not logged.
+    QVERIFY(!rig.logLines().join(QLatin1Char('\n')).contains(QLatin1String("AT+CHANNEL")));
+    QCOMPARE(rig.logHas(QStringLiteral("ERROR: Please select parameter!")), queued.isEmpty());
+}
+
+void TestEngineLoadSave::saveInCommunicationMode()
+{
+    EngineRig rig;
+    rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"), 2)});
+    rig.window->workMode = Communication;
+    rig.window->busy = 0;
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->transferMode, int(TransferWrite));
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QCOMPARE(rig.window->busy, 0);
+    QVERIFY(rig.logLines().isEmpty());
+
+    rig.invoke("on_pushButton_7_clicked");
+    QCOMPARE(rig.window->transferMode, int(TransferWrite));
+    QVERIFY(rig.window->commandQueue.isEmpty());
+}
+
+void TestEngineLoadSave::saveAfterAnImport_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("RW6539") << "RW6539";
+    QTest::newRow("other model") << "KM5539";
+}
+
+void TestEngineLoadSave::saveAfterAnImport()
+{
+    QFETCH(QString, model);
+
+    EngineRig rig;
+    auto *models = rig.window->findChild<QComboBox *>(QStringLiteral("comboBox_8"));
+    QVERIFY(models->findText(model) >= 0);
+    models->setCurrentIndex(models->findText(model));
+
+    // An imported file: pass1 is missing; pass19 holds two tables.
+    QDomDocument &file = rig.window->modelDoc;
+    file.setContent(QByteArray("<modelall>"
+                               "<pass0><t><r><check value='0'/><name value='SlaveId'/>"
+                               "<value value='5'/></r><r><check value='0'/>"
+                               "<name value='SerialPort'/><value value='1'/></r></t></pass0>"
+                               "<pass19><t><r><check value='0'/><name value='A'/>"
+                               "<value value='a'/></r></t>"
+                               "<u><r><check value='0'/><name value='B'/><value value='b'/></r>"
+                               "</u></pass19>"
+                               "</modelall>"));
+    rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"), 2)});
+    XmlNodeModel *shown = rig.addTable({row("SlaveId", "", QStringLiteral("1"), 2)}, true);
+    rig.window->importInProgress = true;
+
+    rig.invoke("on_pushButton_6_clicked");
+    QVERIFY(!rig.window->importInProgress);
+    const QList<QByteArray> lines = rig.window->commandQueue.split('\n');
+    QCOMPARE(lines.first(), QByteArray("AT+APN=cmnet\r"));
+    if (model != QLatin1String("RW6539")) {
+        QCOMPARE(rig.window->commandQueue, QByteArray("AT+APN=cmnet\r\n"));
+        QVERIFY(rig.window->channelModels.contains(shown));
+        return;
+    }
+
+    // One line per pass page 0 to 19, each also in the Log.
+    QCOMPARE(lines.size(), 1 + 20 + 1);
+    QCOMPARE(lines.at(1), QByteArray("AT+CHANNEL=0,5,2;\r"));
+    QCOMPARE(lines.at(2), QByteArray("AT+CHANNEL=1,;\r"));
+    QCOMPARE(lines.at(20), QByteArray("AT+CHANNEL=19,a,b;\r"));
+    QVERIFY(rig.logLines().filter(QStringLiteral("AT+CHANNEL=")).size() == 20);
+    QVERIFY(rig.logLines().filter(QStringLiteral("AT+CHANNEL=19,a,b;")).size() == 1);
+    // The off-screen tables of the last page stay in channelModels.
+    QCOMPARE(rig.window->channelModels.size(), 2);
+    QCOMPARE(rig.window->channelModels.at(1)->childValue(0, QStringLiteral("name")),
+             QStringLiteral("B"));
+    QVERIFY(rig.window->channelTabs);
+    QVERIFY(!rig.window->channelTabs->isVisible());
+    // Earlier off-screen builds are freed once nothing refers to them.
+    QCOMPARE(rig.window
+                 ->findChildren<QTabWidget *>(QStringLiteral("offscreenChannelTabs"),
+                                              Qt::FindDirectChildrenOnly)
+                 .size(),
+             1);
+}
+
+void TestEngineLoadSave::multipleOperateQueuesNothing()
+{
+    EngineRig rig;
+    rig.window->multipleOperate = 1;
+    rig.window->importInProgress = true;
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A", QString(), 2), row("Beta", "B")});
+    rig.invoke("on_pushButton_6_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.logHas(QStringLiteral("ERROR: Please select parameter!")));
+    QCOMPARE(checks(table), (QList<bool>{true, false}));
+    QVERIFY(rig.window->importInProgress);
+
+    rig.invoke("on_pushButton_7_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QCOMPARE(checks(table), (QList<bool>{false, false}));
+    QCOMPARE(rig.logLines().count(QStringLiteral("ERROR: Please select parameter!")), 2);
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngineLoadSave::channelCommandWithoutAPage()
+{
+    EngineRig rig;
+    QDomDocument empty;
+    QVERIFY(!rig.window->buildChannelCommand(3, &empty, QStringLiteral("tree")));
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.window->channelTabs);
+
+    QDomDocument file;
+    file.setContent(QByteArray("<m><pass3/></m>"));
+    QVERIFY(rig.window->buildChannelCommand(3, &file, QStringLiteral("other")));
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.window->buildChannelCommand(3, &file, QStringLiteral("pass0")));
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL=3,;\r\n"));
+    QVERIFY(rig.window->channelModels.isEmpty());
+}
+
+void TestEngineLoadSave::channelLoadQueuesTheQuery()
+{
+    EngineRig rig;
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
+    QCOMPARE(rig.window->pendingOperation, int(LoadOperation));
+    QCOMPARE(rig.window->busy, 1);
+
+    rig.window->resetCommandEngine();
+    rig.window->workMode = Communication;
+    rig.window->portOpened = 1;
+    rig.window->loadChannels();
+    QVERIFY(rig.window->commandQueue.isEmpty());
+}
+
+QTEST_MAIN(TestEngineLoadSave)
+#include "tst_engine_loadsave.moc"

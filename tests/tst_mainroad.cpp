@@ -1,0 +1,347 @@
+// The main road over a pseudo-terminal, against the scripted DTU: Open in
+// Configuration mode, the wake-up, the version query that picks the model,
+// the operate mode and the Load; then Save, and the failures on the way.
+
+#include "dtusession.h"
+#include "mainwindow.h"
+#include "mainwindowform.h"
+#include "xmlnodemodel.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kLoaded = QStringLiteral("Load Parameter: Completed!");
+const QString kSaved = QStringLiteral("Save Parameter: Completed!");
+
+// The first parameter row (table, row) with the command.
+QPair<XmlNodeModel *, int> rowOf(MainWindow *window, const QString &command)
+{
+    for (XmlNodeModel *model : std::as_const(window->parameterModels))
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                return {model, row};
+    return {nullptr, -1};
+}
+
+// Edits a value cell the way the view does; the row becomes checked.
+void editValue(MainWindow *window, const QString &command, const QString &value)
+{
+    const auto [model, row] = rowOf(window, command);
+    QVERIFY2(model, qPrintable(command));
+    QVERIFY(model->setData(model->index(row, 2), value, Qt::EditRole));
+}
+
+// No model selected and a device already in configuration mode: Open goes
+// straight to the version query, whose banner picks the model.
+void startAwake(DtuSession &session, const QString &banner)
+{
+    session.selectModel(QString());
+    session.dtu.setAwake(true);
+    session.dtu.setBanner({banner});
+}
+
+// Opens the port and waits for the first Load.
+bool reachConfiguration(DtuSession &session)
+{
+    return session.open() && session.waitForLog(kLoaded);
+}
+
+} // namespace
+
+class TestMainRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainRoad_data();
+    void mainRoad();
+    void wakeStringsUntilTheDeviceAnswers();
+    void saveWritesTheEditedRows();
+    void failedQuery();
+    void failedSet();
+    void deviceGoesSilentDuringALoad();
+    void noiseOnTheLine();
+    void unaskedBytesBetweenOperations();
+    void channelPageLoadAndSave();
+};
+
+void TestMainRoad::mainRoad_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QString>("wake"); // "plus", "tens" or "both"
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("thisLine");
+
+    const QString single = QStringLiteral("Operate Mode: Single!");
+    QTest::newRow("set A, no switch") << "KM5539"
+                                      << "KM5539"
+                                      << "KM5539 V2.2"
+                                      << "plus" << false << single << false;
+    QTest::newRow("set A with echo, switches to KM5639") << "KM5539"
+                                                         << "KM5639"
+                                                         << "KM5639 V2.3"
+                                                         << "plus" << true << single << false;
+    QTest::newRow("set B KM5539S") << "KM5569"
+                                   << "KM5539S"
+                                   << "KM5539S telvar_v1.3"
+                                   << "plus" << false << single << true;
+    QTest::newRow("set B KM5569 stops the wait") << "KM5539S"
+                                                 << "KM5569"
+                                                 << "QZ-2 KM5569 V1.0"
+                                                 << "plus" << true << single << true;
+    QTest::newRow("set B RW6539") << "KM5539"
+                                  << "RW6539"
+                                  << "RW6539 telvar_v2.0"
+                                  << "plus" << false << single << true;
+    QTest::newRow("KM5939 woken by ssssssssss") << "KM5939"
+                                                << "KM5939"
+                                                << "DTU VERSION 2.0"
+                                                << "tens" << true << single << false;
+    QTest::newRow("KM5939 woken by +++") << "KM5939"
+                                         << "KM5939"
+                                         << "KM5939 V1.1"
+                                         << "plus" << false << single << true;
+}
+
+void TestMainRoad::mainRoad()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, device);
+    QFETCH(QString, banner);
+    QFETCH(QString, wake);
+    QFETCH(bool, echo);
+    QFETCH(QString, mode);
+    QFETCH(bool, thisLine);
+
+    DtuSession session(device);
+    session.dtu.setBanner({banner});
+    session.dtu.setWake(wake != QLatin1String("tens"), wake != QLatin1String("plus"));
+    session.dtu.setEcho(echo);
+    session.selectModel(selected);
+    QCOMPARE(session.currentModel(), selected);
+
+    QVERIFY(session.open());
+    QVERIFY(session.log->has(QStringLiteral(">>>Please power on the device!")));
+    QVERIFY(session.waitForLog(kLoaded));
+
+    QCOMPARE(session.currentModel(), device);
+    QVERIFY(session.log->hasInOrder({QStringLiteral(">>>Open serial port success!"),
+                                     QStringLiteral(">>>Please power on the device!"),
+                                     QStringLiteral(">>>Into Configuration: Success!"),
+                                     QStringLiteral(">>>Get Version..."),
+                                     QStringLiteral("Get Version: Success!"), mode,
+                                     QStringLiteral(">>>Load Parameter,Please Wait..."), kLoaded}));
+    QCOMPARE(session.log->has(QStringLiteral("this")), thisLine);
+    QVERIFY(!session.log->lines().join(QLatin1Char('\n')).contains(QLatin1String("ERROR")));
+
+    // Every parameter table holds the device's values, each row read once.
+    QVERIFY(session.commandRows() > 0);
+    QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+    for (const QString &command : session.dtu.commands())
+        QCOMPARE(session.dtu.countLines("AT+" + command.toLatin1() + "?"), 1);
+    QCOMPARE(session.checkedRows(), 0);
+    QCOMPARE(session.window->busy, 0);
+    QCOMPARE(session.window->operationStep, int(StepIdle));
+    QVERIFY(session.window->ui->pushButton_6->isEnabled());
+    QCOMPARE(session.dtu.countLines("AT+VER"), 1);
+    QCOMPARE(session.window->wakeVariant, wake == QLatin1String("tens") ? int(WakeTenS)
+                                          : selected == QLatin1String("KM5939")
+                                              ? int(WakeTriplePlus)
+                                              : int(WakeTenS));
+}
+
+void TestMainRoad::wakeStringsUntilTheDeviceAnswers()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    session.dtu.setWakeAfter(2);
+    session.selectModel(QStringLiteral("KM5539"));
+    QCOMPARE(session.window->pressTimeInt, 200);
+    QVERIFY(reachConfiguration(session));
+
+    // The model's "+++" first, then the cycle's strings one period apart,
+    // until one was answered.
+    const QList<ScriptedDtu::Exchange> &seen = session.dtu.exchanges();
+    QVERIFY(seen.size() > 3);
+    QCOMPARE(seen.at(0).line, QByteArray("+++"));
+    QCOMPARE(seen.at(1).line, QByteArray("ssssssssss"));
+    QCOMPARE(seen.at(2).line, QByteArray("ssssssssss"));
+    QCOMPARE(seen.at(3).line, QByteArray("AT+VER"));
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(seen.at(i).receivedNs - seen.at(i - 1).receivedNs > 150 * 1000000LL,
+                 "wake strings closer than a wake-up period");
+    // The pause of StartWait before the version query.
+    QVERIFY(seen.at(3).receivedNs - seen.at(2).receivedNs > 400 * 1000000LL);
+    QCOMPARE(session.window->wakeAttempt, 2);
+}
+
+void TestMainRoad::saveWritesTheEditedRows()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    QVERIFY(reachConfiguration(session));
+    session.dtu.clearHistory();
+
+    editValue(session.window.get(), QStringLiteral("UARTBAUD"), QStringLiteral("9600"));
+    editValue(session.window.get(), QStringLiteral("UARTPARITY"), QStringLiteral("EVEN"));
+    editValue(session.window.get(), QStringLiteral("UARTSTOP"), QStringLiteral("2"));
+    QCOMPARE(session.checkedRows(), 3);
+
+    session.window->ui->pushButton_6->click();
+    QVERIFY(session.log->has(QStringLiteral(">>>Save Parameter,Please Wait...")));
+    QVERIFY(session.waitForLog(kSaved));
+    QCOMPARE(session.dtu.lines(),
+             (QList<QByteArray>{"AT+UARTBAUD=9600", "AT+UARTPARITY=EVEN", "AT+UARTSTOP=2"}));
+    QCOMPARE(session.dtu.parameter(QStringLiteral("UARTBAUD")), QStringLiteral("9600"));
+    QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+    QCOMPARE(session.checkedRows(), 0);
+    QCOMPARE(session.window->busy, 0);
+    QCOMPARE(session.window->pendingOperation, int(NoOperation));
+}
+
+void TestMainRoad::failedQuery()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    session.dtu.setFault(QStringLiteral("UARTDATA"), ScriptedDtu::AnswerError, ScriptedDtu::Query);
+    QVERIFY(reachConfiguration(session));
+
+    // Sent 1 + MaxRetry times, then given up; the Load goes on and completes.
+    QCOMPARE(session.dtu.countLines("AT+UARTDATA?"), 1 + session.window->maxRetry);
+    QVERIFY(session.log->has(QStringLiteral("Data Bits|数据位 ERROR!")));
+    QVERIFY(session.log->hasInOrder({QStringLiteral("Data Bits|数据位 ERROR!"), kLoaded}));
+    const QStringList differing = session.rowsDifferingFromDevice();
+    QCOMPARE(differing.size(), 1);
+    QVERIFY(differing.first().startsWith(QLatin1String("UARTDATA:")));
+    QCOMPARE(session.window->busy, 0);
+}
+
+void TestMainRoad::failedSet()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    session.dtu.setFault(QStringLiteral("UARTPARITY"), ScriptedDtu::AnswerError, ScriptedDtu::Set);
+    QVERIFY(reachConfiguration(session));
+    session.dtu.clearHistory();
+
+    editValue(session.window.get(), QStringLiteral("UARTBAUD"), QStringLiteral("9600"));
+    editValue(session.window.get(), QStringLiteral("UARTPARITY"), QStringLiteral("EVEN"));
+    editValue(session.window.get(), QStringLiteral("UARTSTOP"), QStringLiteral("2"));
+    session.window->ui->pushButton_6->click();
+    QVERIFY(session.waitForLog(QStringLiteral("Parity|校验位 ERROR!")));
+
+    // The Save ends without its completion; the lines behind still go out.
+    QVERIFY(session.pumpUntil([&] { return session.dtu.countLines("AT+UARTSTOP=2") == 1; }));
+    QTest::qWait(300);
+    QVERIFY(!session.log->has(kSaved));
+    QCOMPARE(session.dtu.countLines("AT+UARTPARITY=EVEN"), 1 + session.window->maxRetry);
+    QCOMPARE(session.window->busy, 0);
+    QCOMPARE(session.checkedRows(), 0);
+    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("UARTPARITY"));
+    QCOMPARE(model->childValue(row, QStringLiteral("value")), QString());
+    QCOMPARE(session.dtu.parameter(QStringLiteral("UARTSTOP")), QStringLiteral("2"));
+}
+
+void TestMainRoad::deviceGoesSilentDuringALoad()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    const int rows = int(session.dtu.commands().size());
+    // Silent for the last two queries: the version query and the wake-up
+    // count among the lines answered.
+    session.dtu.goSilentAfter(1 + rows - 2);
+    QVERIFY(session.open());
+    QVERIFY(session.waitForLog(kLoaded, 120000));
+
+    const QStringList errors = session.log->lines().filter(QStringLiteral(" ERROR!"));
+    QCOMPARE(errors.size(), 2);
+    const QString last = session.dtu.commands().last();
+    QCOMPARE(session.dtu.countLines("AT+" + last.toLatin1() + "?"), 1 + session.window->maxRetry);
+    QVERIFY(session.log->hasInOrder({errors.first(), errors.last(), kLoaded}));
+    QCOMPARE(session.window->busy, 0);
+}
+
+void TestMainRoad::noiseOnTheLine()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    session.dtu.setEcho(true);
+    // Garbage, NUL bytes and a stray value line ahead of every answer.
+    QByteArray noise("\x01\xfe");
+    noise += QByteArray(2, '\0');
+    noise += "junk\x7f\r\n+NOSUCH:1\r\n";
+    noise += '\0';
+    noise += '\r';
+    session.dtu.setNoise(noise);
+    QVERIFY(reachConfiguration(session));
+    QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+    QVERIFY(!session.log->lines().join(QLatin1Char('\n')).contains(QLatin1String("ERROR")));
+}
+
+void TestMainRoad::unaskedBytesBetweenOperations()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    QVERIFY(reachConfiguration(session));
+
+    // Replies to commands never sent, a flood of back-spaces, an endless line.
+    session.dtu.send("+UARTBAUD:1\r\nOK\r\nERROR\r\n");
+    session.dtu.send(QByteArray(4096, '\b'));
+    session.dtu.send(QByteArray(80 * 1024, 'z'));
+    session.dtu.send("\r\n");
+    QVERIFY(session.pumpUntil([&] { return session.window->rxBuffer.isEmpty(); }));
+    QTest::qWait(100);
+    QVERIFY(session.window->replyLine.size() <= 64 * 1024);
+
+    // The next operation still works.
+    session.dtu.setParameter(QStringLiteral("UARTBAUD"), QStringLiteral("57600"));
+    session.window->ui->pushButton_7->click();
+    QVERIFY(session.pumpUntil([&] { return session.log->lines().count(kLoaded) == 2; }));
+    QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+}
+
+void TestMainRoad::channelPageLoadAndSave()
+{
+    DtuSession session(QStringLiteral("RW6539"));
+    startAwake(session, QStringLiteral("RW6539 telvar_v2.0"));
+    session.dtu.setChannelValues(3, QStringLiteral("7,4,9600"));
+    QVERIFY(reachConfiguration(session));
+    QCOMPARE(session.currentModel(), QStringLiteral("RW6539"));
+
+    // Showing a channel page reads the channels from the device.
+    MainWindow *window = session.window.get();
+    QTreeWidgetItem *channel = window->channelTree->topLevelItem(0)->child(3);
+    QVERIFY(channel);
+    session.dtu.clearHistory();
+    QMetaObject::invokeMethod(window, "showSelectedImage", Q_ARG(QTreeWidgetItem *, channel),
+                              Q_ARG(int, 0));
+    QCOMPARE(window->passIndex, 3);
+    QVERIFY(session.pumpUntil([&] { return session.log->lines().count(kLoaded) == 2; }));
+    QCOMPARE(session.dtu.lines(), QList<QByteArray>{"AT+CHANNEL?"});
+    QVERIFY(window->channelModels.size() >= 2);
+    XmlNodeModel *first = window->channelModels.first();
+    QCOMPARE(first->childValue(0, QStringLiteral("value")), QStringLiteral("7"));
+    // The serial port is counted from 1 on the wire.
+    QCOMPARE(first->childValue(1, QStringLiteral("value")), QStringLiteral("3"));
+    QCOMPARE(first->childValue(2, QStringLiteral("value")), QStringLiteral("9600"));
+
+    // Editing a channel row and saving sends the whole pass page in one line.
+    QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
+    session.dtu.clearHistory();
+    window->ui->pushButton_6->click();
+    QVERIFY(session.waitForLog(kSaved));
+    const QList<QByteArray> lines = session.dtu.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith("AT+CHANNEL=3,7,4,19200,"));
+    QVERIFY(lines.first().endsWith(';'));
+    QVERIFY(session.dtu.channelValues(3).startsWith(QLatin1String("7,4,19200,")));
+}
+
+QTEST_MAIN(TestMainRoad)
+#include "tst_mainroad.moc"
