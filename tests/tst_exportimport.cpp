@@ -1,8 +1,10 @@
+#include "dtusession.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "testsupport.h"
 #include "xmlnodemodel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,145 @@ QDomDocument parsed(const QByteArray &content)
     return doc;
 }
 
+QByteArray readAbsolute(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Every cell of every parameter table, as the tables show it.
+QStringList tableValues(MainWindow *window)
+{
+    QStringList out;
+    for (int t = 0; t < window->parameterModels.size(); ++t) {
+        XmlNodeModel *model = window->parameterModels.at(t);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex cell = model->index(row, c);
+                const QVariant shown =
+                    c == 0 ? cell.data(Qt::CheckStateRole) : cell.data(Qt::DisplayRole);
+                out.append(QStringLiteral("%1/%2/%3=").arg(t).arg(row).arg(c) + shown.toString());
+            }
+        }
+    }
+    return out;
+}
+
+// "check:value" of every row of the channel tables held.
+QStringList channelValues(MainWindow *window)
+{
+    QStringList out;
+    for (XmlNodeModel *model : std::as_const(window->channelModels)) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            out.append(model->childValue(row, QStringLiteral("check")) + QLatin1Char(':') +
+                       model->childValue(row, QStringLiteral("value")));
+    }
+    return out;
+}
+
+void doubleClickChannel(MainWindow *window, int entry)
+{
+    QTreeWidgetItem *item = window->channelTree->topLevelItem(0)->child(entry);
+    QVERIFY(item);
+    QMetaObject::invokeMethod(window, "showSelectedImage", Q_ARG(QTreeWidgetItem *, item),
+                              Q_ARG(int, 0));
+}
+
+// New texts (which tick their rows), and ticks taken off and put on elsewhere.
+void editParameters(MainWindow *window, const QString &tag)
+{
+    for (int t = 0; t < window->parameterModels.size(); ++t) {
+        XmlNodeModel *model = window->parameterModels.at(t);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (row % 3 == 0) {
+                const QModelIndex cell = model->index(row, 2);
+                if (model->flags(cell) & Qt::ItemIsEditable)
+                    QVERIFY(model->setData(cell, tag + QStringLiteral("%1.%2").arg(t).arg(row),
+                                           Qt::EditRole));
+                else
+                    model->setChildValue(row, QStringLiteral("value"), tag);
+            }
+            if (row % 4 == 1)
+                QVERIFY(model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+            if (row % 6 == 0)
+                QVERIFY(model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole));
+        }
+    }
+}
+
+void editChannels(MainWindow *window, const QString &tag)
+{
+    for (int t = 0; t < window->channelModels.size(); ++t) {
+        XmlNodeModel *model = window->channelModels.at(t);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            model->setChildValue(row, QStringLiteral("value"),
+                                 tag + QStringLiteral(".%1.%2").arg(t).arg(row));
+            if (row % 2 == 0)
+                model->setRowChecked(row, 2);
+        }
+    }
+}
+
+QString cellValue(const QDomElement &row, const char *tag)
+{
+    return row.firstChildElement(QLatin1String(tag)).attribute(QStringLiteral("value"));
+}
+
+// The lines that writing a parameter file's whole set sends: one set line per
+// row of its pages and, for a collector, one line per channel section (the
+// serial port, the second row of a table, counts from 1 on the wire).
+QList<QByteArray> wholeSetLines(const QDomDocument &file, int channelSections)
+{
+    QList<QByteArray> lines;
+    const QDomElement root = file.documentElement();
+    for (QDomElement page = root.firstChildElement(QStringLiteral("model")).firstChildElement();
+         !page.isNull(); page = page.nextSiblingElement()) {
+        for (QDomElement row = page.firstChildElement(); !row.isNull();
+             row = row.nextSiblingElement())
+            lines.append(
+                ("AT+" + cellValue(row, "command") + '=' + cellValue(row, "value")).toLocal8Bit());
+    }
+    for (int pass = 0; pass < channelSections; ++pass) {
+        QStringList values;
+        const QDomElement section = root.firstChildElement(QStringLiteral("pass%1").arg(pass));
+        for (QDomElement table = section.firstChildElement(); !table.isNull();
+             table = table.nextSiblingElement()) {
+            int index = 0;
+            for (QDomElement row = table.firstChildElement(); !row.isNull();
+                 row = row.nextSiblingElement(), ++index) {
+                const QString value = cellValue(row, "value");
+                const bool port =
+                    index == 1 && cellValue(row, "name").contains(QLatin1String("SerialPort"));
+                values.append(port ? QString::number(value.toInt() + 1) : value);
+            }
+        }
+        lines.append(QStringLiteral("AT+CHANNEL=%1,%2;")
+                         .arg(pass)
+                         .arg(values.join(QLatin1Char(',')))
+                         .toLocal8Bit());
+    }
+    return lines;
+}
+
+QByteArray queued(const QList<QByteArray> &lines)
+{
+    QByteArray all;
+    for (const QByteArray &line : lines)
+        all += line + "\r\n";
+    return all;
+}
+
+constexpr int kCollectorChannelSections = 20;
+
+// The user's home, and with it the desktop folder, inside the test's folder.
+void useHomeIn(const QString &folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/home/Desktop"));
+    qputenv("HOME", QFile::encodeName(folder + QStringLiteral("/home")));
+}
+
 } // namespace
 
 class TestExportImport : public QObject
@@ -102,10 +243,6 @@ class TestExportImport : public QObject
     Q_OBJECT
 
 private:
-    // The file dialogs keep their settings under the user's config folder; the
-    // toolkit fixes that folder once per process.
-    QTemporaryDir xdgFolder;
-    QByteArray savedHome;
     std::unique_ptr<TestFolder> folder;
     std::unique_ptr<BoxAnswerer> answerer;
     std::unique_ptr<DialogRecorder> recorder;
@@ -127,94 +264,23 @@ private:
         window->setBusy(0);
     }
 
-    QByteArray readAbsolute(const QString &path) const
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QByteArray();
-        return file.readAll();
-    }
+    QStringList tableValues() const { return ::tableValues(window.get()); }
+    QStringList channelValues() const { return ::channelValues(window.get()); }
+    void doubleClickChannel(int entry) { ::doubleClickChannel(window.get(), entry); }
+    void editParameters(const QString &tag) { ::editParameters(window.get(), tag); }
+    void editChannels(const QString &tag) { ::editChannels(window.get(), tag); }
 
-    // Every cell of every parameter table, as the tables show it.
-    QStringList tableValues() const
-    {
-        QStringList out;
-        for (int t = 0; t < window->parameterModels.size(); ++t) {
-            XmlNodeModel *model = window->parameterModels.at(t);
-            for (int row = 0; row < model->rowCount(); ++row) {
-                for (int c = 0; c < model->columnCount(); ++c) {
-                    const QModelIndex cell = model->index(row, c);
-                    const QVariant shown =
-                        c == 0 ? cell.data(Qt::CheckStateRole) : cell.data(Qt::DisplayRole);
-                    out.append(QStringLiteral("%1/%2/%3=").arg(t).arg(row).arg(c) +
-                               shown.toString());
-                }
-            }
-        }
-        return out;
-    }
-
-    QStringList channelValues() const
-    {
-        QStringList out;
-        for (XmlNodeModel *model : window->channelModels) {
-            for (int row = 0; row < model->rowCount(); ++row)
-                out.append(model->childValue(row, QStringLiteral("check")) + QLatin1Char(':') +
-                           model->childValue(row, QStringLiteral("value")));
-        }
-        return out;
-    }
-
-    void doubleClickChannel(int entry)
-    {
-        QTreeWidgetItem *item = window->channelTree->topLevelItem(0)->child(entry);
-        QVERIFY(item);
-        QMetaObject::invokeMethod(window.get(), "showSelectedImage", Q_ARG(QTreeWidgetItem *, item),
-                                  Q_ARG(int, 0));
-    }
-
-    // Edits as a user makes them: new texts (which tick their rows), and ticks
-    // taken off and put on elsewhere; for a collector also channel rows of the
+    // Edits as a user makes them; for a collector also channel rows of the
     // hidden first channel and of a channel opened from the tree.
     void editEverywhere(const QString &tag)
     {
-        for (int t = 0; t < window->parameterModels.size(); ++t) {
-            XmlNodeModel *model = window->parameterModels.at(t);
-            for (int row = 0; row < model->rowCount(); ++row) {
-                if (row % 3 == 0) {
-                    const QModelIndex cell = model->index(row, 2);
-                    if (model->flags(cell) & Qt::ItemIsEditable)
-                        QVERIFY(model->setData(cell, tag + QStringLiteral("%1.%2").arg(t).arg(row),
-                                               Qt::EditRole));
-                    else
-                        model->setChildValue(row, QStringLiteral("value"), tag);
-                }
-                if (row % 4 == 1)
-                    QVERIFY(model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole));
-                if (row % 6 == 0)
-                    QVERIFY(
-                        model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole));
-            }
-        }
+        editParameters(tag);
         if (window->channelModels.isEmpty())
             return;
         editChannels(tag + QStringLiteral("c0"));
         doubleClickChannel(5);
         QCOMPARE(window->passIndex, 5);
         editChannels(tag + QStringLiteral("c5"));
-    }
-
-    void editChannels(const QString &tag)
-    {
-        for (int t = 0; t < window->channelModels.size(); ++t) {
-            XmlNodeModel *model = window->channelModels.at(t);
-            for (int row = 0; row < model->rowCount(); ++row) {
-                model->setChildValue(row, QStringLiteral("value"),
-                                     tag + QStringLiteral(".%1.%2").arg(t).arg(row));
-                if (row % 2 == 0)
-                    model->setRowChecked(row, 2);
-            }
-        }
     }
 
     void exportTo(const QString &name)
@@ -230,23 +296,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(xdgFolder.isValid());
-        savedHome = qgetenv("HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdgFolder.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(xdgFolder.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(xdgFolder.filePath(QStringLiteral("cache"))));
-    }
-
-    void cleanupTestCase() { qputenv("HOME", savedHome); }
-
     void init()
     {
         folder = std::make_unique<TestFolder>();
         folder->addAllBundledModels();
-        QVERIFY(QDir().mkpath(desktop()));
-        qputenv("HOME", QFile::encodeName(folder->path() + QStringLiteral("/home")));
+        useHomeIn(folder->path());
         answerer = std::make_unique<BoxAnswerer>();
         recorder = std::make_unique<DialogRecorder>();
         qApp->installEventFilter(recorder.get());
@@ -465,17 +519,22 @@ private slots:
                 QCOMPARE(table->childValue(row, QStringLiteral("check")), QStringLiteral("2"));
         }
         QVERIFY(rows > 20);
-        if (model == QLatin1String("RW6539")) {
-            // The hidden first channel keeps the file's values.
-            QVERIFY(!window->channelModels.isEmpty());
-            for (const QString &cell : channelValues())
-                QVERIFY2(cell.contains(QLatin1String("t0.")), qPrintable(cell));
-        }
+        // The save waits for a port with the whole set queued, the channel
+        // sections of a collector included.
+        const bool collector = model == QLatin1String("RW6539");
+        const QByteArray file = readAbsolute(desktopFile(model + QStringLiteral("_value.xml")));
+        QCOMPARE(window->commandQueue,
+                 queued(wholeSetLines(parsed(file), collector ? kCollectorChannelSections : 0)));
+        if (collector)
+            QVERIFY(window->commandQueue.contains(",t0.0.0,"));
+        QVERIFY(!window->importInProgress);
 
-        // What the tables edit now is what the next export writes.
+        // What the tables edit now is what the next export writes (the save
+        // keeps the buttons busy, the action is there all the same).
         XmlNodeModel *first = window->parameterModels.first();
         QVERIFY(first->setData(first->index(1, 2), QStringLiteral("after"), Qt::EditRole));
-        exportTo(QStringLiteral("again"));
+        answerer->queueFile(desktopFile(QStringLiteral("again")));
+        window->ui->actionExport->trigger();
         const QDomDocument again = parsed(readAbsolute(desktopFile(QStringLiteral("again.xml"))));
         QCOMPARE(again.toString(), window->modelDoc.toString());
         QVERIFY(again.toString().contains(QLatin1String("value=\"after\"")));
@@ -616,5 +675,219 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExportImport)
+// The same round trips against the scripted DTU over a pty: what the tool-bar
+// import writes to the device.
+class TestExportImportDevice : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DtuSession> session;
+
+    MainWindow *window() const { return session->window.get(); }
+    QString desktopFile(const QString &name) const
+    {
+        return session->folder.path() + QStringLiteral("/home/Desktop/") + name;
+    }
+
+    // A device already awake whose banner picks the model; the first Load done.
+    void start(const QString &device, const QString &banner)
+    {
+        session = std::make_unique<DtuSession>(device);
+        useHomeIn(session->folder.path());
+        session->selectModel(QString());
+        session->dtu.setAwake(true);
+        session->dtu.setBanner({banner});
+        QVERIFY(session->open());
+        QVERIFY(session->waitForLog(kLoaded));
+        QCOMPARE(session->currentModel(), device);
+        QCOMPARE(window()->busy, 0);
+    }
+
+    void waitForCount(const QString &line, int count)
+    {
+        QVERIFY(session->pumpUntil([&] { return session->log->lines().count(line) == count; }));
+    }
+
+    void exportTo(const QString &name)
+    {
+        session->boxes.queueFile(name);
+        window()->ui->exportBtn->click();
+    }
+
+    void importFrom(const QString &name)
+    {
+        session->boxes.queueFile(name);
+        window()->ui->importBtn->click();
+    }
+
+    static inline const QString kLoaded = QStringLiteral("Load Parameter: Completed!");
+    static inline const QString kSaved = QStringLiteral("Save Parameter: Completed!");
+    static inline const QString kNothing = QStringLiteral("ERROR: Please select parameter!");
+
+private slots:
+    void cleanup() { session.reset(); }
+
+    void toolBarImportWritesTheFile_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("selectedAtImport");
+        QTest::newRow("DTU") << "KM5539"
+                             << "KM5539 V2.2"
+                             << "KM5539 GPRS数据终端"
+                             << "KM5539";
+        QTest::newRow("collector") << "RW6539"
+                                   << "RW6539 telvar_v2.0"
+                                   << "RW6539数据采集仪"
+                                   << "RW6539";
+        QTest::newRow("collector's file while a DTU is selected") << "RW6539"
+                                                                  << "RW6539 telvar_v2.0"
+                                                                  << "RW6539数据采集仪"
+                                                                  << "KM5539";
+    }
+
+    // Values read from the device and typed, channel rows of the hidden first
+    // channel and of a channel opened from the tree: exported, the pages
+    // rebuilt from the Model file, then imported from the tool bar. The
+    // device gets the whole set of the file, channel sections included.
+    void toolBarImportWritesTheFile()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, banner);
+        QFETCH(QString, title);
+        QFETCH(QString, selectedAtImport);
+        start(device, banner);
+        const bool collector = device == QLatin1String("RW6539");
+
+        editParameters(window(), QStringLiteral("p"));
+        if (collector) {
+            editChannels(window(), QStringLiteral("c0"));
+            // With the port open, opening a channel reads it from the device first.
+            doubleClickChannel(window(), 5);
+            waitForCount(kLoaded, 2);
+            QCOMPARE(window()->passIndex, 5);
+            editChannels(window(), QStringLiteral("c5"));
+        }
+        exportTo(device + QStringLiteral("_value"));
+        const QByteArray file = readAbsolute(desktopFile(device + QStringLiteral("_value.xml")));
+        QVERIFY(file.contains("p0.0"));
+        QCOMPARE(file.contains("c0.0.0"), collector);
+        QCOMPARE(file.contains("c5.0.0"), collector);
+
+        session->selectModel(QString());
+        session->selectModel(selectedAtImport);
+        QCOMPARE(window()->busy, 0);
+        session->dtu.clearHistory();
+        importFrom(device + QStringLiteral("_value.xml"));
+        QVERIFY(session->waitForLog(kSaved));
+
+        QCOMPARE(session->currentModel(), device);
+        const QList<QByteArray> expected =
+            wholeSetLines(parsed(file), collector ? kCollectorChannelSections : 0);
+        QCOMPARE(session->dtu.lines(), expected);
+        QCOMPARE(session->rowsDifferingFromDevice(), QStringList());
+        if (collector) {
+            QVERIFY(session->dtu.channelValues(0).startsWith(QLatin1String("c0.0.0,")));
+            QVERIFY(session->dtu.channelValues(5).startsWith(QLatin1String("c5.0.0,")));
+        }
+        QVERIFY(!window()->importInProgress);
+        QCOMPARE(session->checkedRows(), 0);
+        QCOMPARE(window()->busy, 0);
+
+        // The rebuild emptied the Log: the title, the import, the save.
+        const QString log = window()->ui->textEdit->toPlainText();
+        QVERIFY2(log.startsWith(title + QStringLiteral("\n>>>Import Parameter...\n"
+                                                       "Import Parameter: Success!\n")),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("click")));
+        QVERIFY(
+            session->log->hasInOrder({QStringLiteral("Import Parameter: Success!"),
+                                      QStringLiteral(">>>Save Parameter,Please Wait..."), kSaved}));
+    }
+
+    void badFileSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray page = "<page name='P'><row><check value='0'/><name value='N'/>"
+                                "<value value='1'/><command value='APN'/></row></page>";
+        QTest::newRow("not XML") << QByteArray("<root><model name='RW6539'>" + page);
+        QTest::newRow("no other") << QByteArray("<root><model name='RW6539'>" + page +
+                                                "</model></root>");
+        QTest::newRow("unknown model")
+            << QByteArray("<root><model name='XX1'>" + page + "</model><other/></root>");
+        QByteArray huge = "<root><model name='RW6539'>" + page + "</model><other/>";
+        for (int pass = 0; pass < 20; ++pass)
+            huge += "<pass" + QByteArray::number(pass) + "/>";
+        huge += "<!--" + QByteArray(5 * 1024 * 1024, 'x') + "--></root>";
+        QTest::newRow("huge") << huge;
+    }
+
+    void badFileSendsNothing()
+    {
+        QFETCH(QByteArray, content);
+        start(QStringLiteral("RW6539"), QStringLiteral("RW6539 telvar_v2.0"));
+        session->folder.writeFile(QStringLiteral("home/Desktop/bad.xml"), content);
+        session->dtu.clearHistory();
+
+        importFrom(QStringLiteral("bad.xml"));
+
+        QVERIFY(session->log->hasInOrder({QStringLiteral(">>>Import Parameter..."),
+                                          QStringLiteral("Import Parameter: Failed!"), kNothing}));
+        QCOMPARE(window()->ui->tabWidget_3->count(), 0);
+        QCOMPARE(window()->busy, 0);
+        QVERIFY(window()->commandQueue.isEmpty());
+        // Give a stray line the time to arrive.
+        QTest::qWait(300);
+        QCOMPARE(session->dtu.lines(), QList<QByteArray>());
+    }
+
+    // A cancelled import leaves no import running: a channel page saved
+    // afterwards sends its own line, not the whole set of the document.
+    void cancelledImportThenSave()
+    {
+        start(QStringLiteral("RW6539"), QStringLiteral("RW6539 telvar_v2.0"));
+        importFrom(QString());
+        QVERIFY(!window()->importInProgress);
+
+        doubleClickChannel(window(), 3);
+        waitForCount(kLoaded, 2);
+        XmlNodeModel *first = window()->channelModels.first();
+        QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
+        session->dtu.clearHistory();
+        window()->ui->pushButton_6->click();
+        QVERIFY(session->waitForLog(kSaved));
+        const QList<QByteArray> lines = session->dtu.lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith("AT+CHANNEL=3,"));
+        QVERIFY(lines.first().contains(",19200,"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The file dialogs keep their settings in the user's config folder, which
+    // the toolkit fixes once per process.
+    QTemporaryDir xdg;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("cache"))));
+
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    int failed = 0;
+    {
+        TestExportImport offline;
+        failed |= QTest::qExec(&offline, argc, argv);
+    }
+    {
+        TestExportImportDevice device;
+        failed |= QTest::qExec(&device, argc, argv);
+    }
+    qputenv("HOME", home);
+    return failed;
+}
+
 #include "tst_exportimport.moc"
