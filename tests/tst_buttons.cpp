@@ -207,7 +207,8 @@ void TestButtons::checkResetsTheEngine()
     DtuSession session(QStringLiteral("KM5539"));
     QVERIFY(reachConfiguration(session, QStringLiteral("KM5539"), QStringLiteral("KM5539 V2.2")));
     session.dtu.clearHistory();
-    session.dtu.setReplyDelay(50);
+    // A slow device, so that the Load is still on its first line.
+    session.dtu.setReplyDelay(300);
 
     // A Load under way is dropped: the queue is emptied and no more lines go out.
     session.window->ui->pushButton_7->click();
@@ -216,7 +217,7 @@ void TestButtons::checkResetsTheEngine()
     session.window->ui->pushButton_11->setEnabled(true);
     session.window->ui->pushButton_11->click();
     QVERIFY(session.window->commandQueue.isEmpty());
-    QTest::qWait(500);
+    QTest::qWait(800);
     QVERIFY(session.dtu.lines().size() <= 2);
     QVERIFY(session.dtu.lines().size() < session.commandRows());
 }
