@@ -236,6 +236,13 @@ void MainWindow::runOperationStep()
             resetCommandEngine();
     };
 
+    // The common end of a step: back to idle with the controls released.
+    auto endStep = [this]() {
+        resetCommandEngine();
+        operationStep = StepIdle;
+        setBusy(0);
+    };
+
     // The end of the AT test and of the operate-mode query.
     auto singleOperateThenLoad = [this]() {
         multipleOperate = 0;
@@ -420,9 +427,7 @@ void MainWindow::runOperationStep()
             (model == QLatin1String("KM5939") && wakeVariant == WakeTriplePlus)) {
             multipleOperate = 0;
             replyError = NoReplyError;
-            resetCommandEngine();
-            operationStep = StepIdle;
-            setBusy(0);
+            endStep();
             if (batchMode == 1) {
                 announceReady = false;
                 appendLog(tr("Operate Mode: Multiple!"));
@@ -451,34 +456,26 @@ void MainWindow::runOperationStep()
         if (!finished)
             break;
         appendLog(tr("Get Version: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepGetCommandList:
         if (!finished)
             break;
         appendLog(tr("Get Command: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepRestoreFactory:
         if (!finished)
             break;
         appendLog(tr("Restore Factory: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         on_pushButton_7_clicked();
         break;
     case StepSetTime:
         if (!finished)
             break;
         appendLog(tr("Set TIME: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepGetTime:
     case StepGetImsi:
@@ -494,9 +491,7 @@ void MainWindow::runOperationStep()
             appendLog(tr("Get IMSI: Success!"));
         else
             appendLog(tr("Get IMEI: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     }
     case StepResetIntoCommunication:
@@ -544,9 +539,7 @@ void MainWindow::runOperationStep()
         if (!finished)
             break;
         appendLog(tr("Get Version: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         on_pushButton_7_clicked();
         break;
     case StepAtTestBeforeCheck:
