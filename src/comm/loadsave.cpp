@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "atprotocol.h"
-
 #include "mainwindowform.h"
 #include "xmlnodemodel.h"
 
