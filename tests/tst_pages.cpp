@@ -464,8 +464,8 @@ private slots:
         QCOMPARE(log(), QStringLiteral("调制解调器\n"));
     }
 
-    // A file naming another model re-selects the list; that inner load fills
-    // the model document, the outer one builds the pages from its own file.
+    // A file naming another model re-selects the list; the outer file stays the
+    // model document and the pages are built from it.
     void nameOfAnotherEntry()
     {
         folder->writeFile(QStringLiteral("Model/KM5539.xml"),
@@ -476,16 +476,22 @@ private slots:
         QCOMPARE(window->modelDoc.documentElement()
                      .firstChildElement(QStringLiteral("model"))
                      .attribute(QStringLiteral("text")),
-                 QStringLiteral("KM5569 LTE DTU|KM5569 4G数据终端"));
+                 QStringLiteral("Outer|外层"));
         QCOMPARE(tabs()->count(), 1);
         QCOMPARE(log(), QStringLiteral("外层\n"));
         QCOMPARE(window->startWait, 777);
         QCOMPARE(window->moduleModel, 3);
-        // The tables edit the outer file's nodes, not the model document.
+        // The tables edit the model document's own nodes.
         XmlNodeModel *first = window->parameterModels.first();
         QVERIFY(first->setData(first->index(0, 2), QStringLiteral("5")));
         QCOMPARE(first->childValue(0, QStringLiteral("value")), QStringLiteral("5"));
-        QVERIFY(!window->modelDoc.toString().contains(QStringLiteral("CMDA")));
+        QCOMPARE(window->modelDoc.documentElement()
+                     .firstChildElement(QStringLiteral("model"))
+                     .firstChildElement()
+                     .firstChildElement()
+                     .firstChildElement(QStringLiteral("value"))
+                     .attribute(QStringLiteral("value")),
+                 QStringLiteral("5"));
     }
 
     void nameDifferingInCase()

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
+#include "scriptedzigbee.h"
 #include "serialport.h"
 #include "terminal.h"
 #include "testsupport.h"
@@ -53,30 +54,52 @@ QString valueOf(MainWindow &window, const QString &command)
     return QString();
 }
 
-// A module that listens at one rate: it answers every probe that reaches it
-// while the port stands at that rate. Gives the number of probes it saw once
-// the window's scan has stopped (-1 when it did not stop in time).
-int playScannedModule(MainWindow &window, PtyPair &pty, speed_t rate)
+void setValue(MainWindow &window, const QString &command, const QString &value)
 {
-    QByteArray probe("fc00910797a7");
-    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
-    int probes = 0;
-    qsizetype seen = 0;
-    const bool stopped = PtyPair::pumpUntil(
-        [&] {
-            const QByteArray &received = pty.received();
-            for (qsizetype at = received.indexOf(probeFrame, seen); at >= 0;
-                 at = received.indexOf(probeFrame, seen)) {
-                seen = at + probeFrame.size();
-                ++probes;
-                termios settings{};
-                if (tcgetattr(pty.masterFd(), &settings) == 0 && cfgetospeed(&settings) == rate)
-                    pty.write(hex("0102030405ff"));
-            }
-            return window.baudScanActive == 0;
-        },
-        60000);
-    return stopped ? probes : -1;
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                model->setChildValue(row, QStringLiteral("value"), value);
+        }
+    }
+}
+
+// The row of the command, as (model, row).
+QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
+{
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                return {model, row};
+        }
+    }
+    return {nullptr, -1};
+}
+
+// Pumps the event loop, with the module answering on its own, until the
+// window's baud-rate scan has stopped.
+bool scanStops(MainWindow &window, int timeoutMs = 60000)
+{
+    return PtyPair::pumpUntil([&] { return window.baudScanActive == 0; }, timeoutMs);
+}
+
+// A ZigBee window on the pty whose scan has found the module at its rate.
+std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
+                                          speed_t rate)
+{
+    module.setRate(rate);
+    if (!module.attach(pty.masterFd()))
+        return nullptr;
+    auto window = zigbeeWindow(folder);
+    if (!openPortThroughForm(window.get(), pty.slavePath()) || !scanStops(*window) ||
+        !window->serialPort)
+        return nullptr;
+    return window;
+}
+
+bool invoke(MainWindow &window, const char *slot)
+{
+    return QMetaObject::invokeMethod(&window, slot);
 }
 
 QStringList logLines(MainWindow &window)
@@ -113,7 +136,9 @@ private slots:
     void decodeReadReply();
     void decodeWriteAcknowledgement();
     void decodeLeavesOtherTypesAlone();
-    void decodeRefreshesTablesAfterEveryByte();
+    void decodeMarksTheRefreshDue();
+    void engineTakesAReadReplyAsSuccess_data();
+    void engineTakesAReadReplyAsSuccess();
     void probeAnswerRecordsRate();
     void writeParameterWithoutPort();
     void sendWithBadPairsLogs();
@@ -126,6 +151,10 @@ private slots:
     void scanGivesUpAndTriesTheFirstRateAgain();
     void framesGoOutOneBytePerWrite();
     void tickTransmitsZigbeeLines();
+    void tickRefreshesTablesOnce_data();
+    void tickRefreshesTablesOnce();
+    void loadAndSaveEveryCommand();
+    void failedWriteIsReported();
 
 private:
     BoxAnswerer answerer;
@@ -504,7 +533,7 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->zigbeeValue, QByteArray("5\r"));
 }
 
-void tst_Zigbee::decodeRefreshesTablesAfterEveryByte()
+void tst_Zigbee::decodeMarksTheRefreshDue()
 {
     TestFolder folder;
     auto window = zigbeeWindow(folder, false);
@@ -512,9 +541,82 @@ void tst_Zigbee::decodeRefreshesTablesAfterEveryByte()
     QSignalSpy resets(window->parameterModels.first(), &QAbstractItemModel::modelReset);
     for (int mode : {Configuration, Communication}) {
         window->workMode = mode;
+        window->zigbeeRefreshDue = false;
         window->zigbeeDecodeReply();
+        QVERIFY(window->zigbeeRefreshDue);
     }
-    QCOMPARE(resets.count(), 2);
+    QCOMPARE(resets.count(), 0);
+}
+
+void tst_Zigbee::tickRefreshesTablesOnce_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("DTU") << int(DtuDevice);
+    QTest::newRow("ZigBee") << int(ZigBeeDevice);
+}
+
+void tst_Zigbee::tickRefreshesTablesOnce()
+{
+    QFETCH(int, type);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder, type == ZigBeeDevice);
+    QVERIFY(window->openSerialPort(pty.slavePath(), QStringLiteral("9600"), QStringLiteral("8"),
+                                   QStringLiteral("None"), QStringLiteral("1"),
+                                   QStringLiteral("None"), 0));
+    // The test runs the ticks itself; in Communication mode the engine does
+    // not refresh the tables on its own.
+    window->pollTimer->stop();
+    window->workMode = Communication;
+    QVERIFY(!window->parameterModels.isEmpty());
+    QSignalSpy resets(window->parameterModels.first(), &QAbstractItemModel::modelReset);
+
+    QVERIFY(invoke(*window, "serialTimerOut"));
+    QCOMPARE(resets.count(), 0);
+
+    const QByteArray bytes(64, 'x');
+    QVERIFY(pty.write(bytes));
+    QTRY_VERIFY_WITH_TIMEOUT(window->serialPort->bytesAvailable() >= bytes.size(), 20000);
+    QVERIFY(invoke(*window, "serialTimerOut"));
+    QCOMPARE(window->receivedByteCount, int(bytes.size()));
+    QCOMPARE(resets.count(), 1);
+    QVERIFY(!window->zigbeeRefreshDue);
+
+    QVERIFY(invoke(*window, "serialTimerOut"));
+    QCOMPARE(resets.count(), 1);
+}
+
+void tst_Zigbee::engineTakesAReadReplyAsSuccess_data()
+{
+    QTest::addColumn<bool>("zigbeeType");
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<bool>("settles");
+
+    // The row's ackok is "ok", which no read reply carries.
+    QTest::newRow("ZigBee read") << true << Read << true;
+    QTest::newRow("ZigBee write") << true << Write << false;
+    QTest::newRow("DTU read") << false << Read << false;
+}
+
+void tst_Zigbee::engineTakesAReadReplyAsSuccess()
+{
+    QFETCH(bool, zigbeeType);
+    QFETCH(int, transfer);
+    QFETCH(bool, settles);
+    TestFolder folder;
+    auto window = zigbeeWindow(folder, zigbeeType);
+    window->transferMode = transfer;
+    window->commandQueue = "AT+fc009103a3b3?\r\n";
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    QCOMPARE(window->currentCommand.ackok, QStringLiteral("ok"));
+
+    window->rxBuffer = "AT+fc009103a3b3:5A17\r";
+    window->runCommandEngine();
+    QCOMPARE(valueOf(*window, QStringLiteral("fc009103a3b3")), QStringLiteral("5A17"));
+    QCOMPARE(window->awaitingReply, settles ? 0 : 1);
+    QCOMPARE(window->currentCommandLine.isEmpty(), settles);
 }
 
 void tst_Zigbee::probeAnswerRecordsRate()
@@ -605,7 +707,11 @@ void tst_Zigbee::scanFindsTheModule_data()
     QTest::addColumn<int>("probes");
 
     QTest::newRow("2400") << int(B2400) << "2400" << 1;
+    QTest::newRow("4800") << int(B4800) << "4800" << 2;
     QTest::newRow("9600") << int(B9600) << "9600" << 3;
+    QTest::newRow("19200") << int(B19200) << "19200" << 4;
+    QTest::newRow("38400") << int(B38400) << "38400" << 5;
+    QTest::newRow("57600") << int(B57600) << "57600" << 6;
     QTest::newRow("115200") << int(B115200) << "115200" << 7;
 }
 
@@ -617,12 +723,17 @@ void tst_Zigbee::scanFindsTheModule()
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    module.setRate(speed_t(rate));
+    QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(window->baudScanIndex, 0);
 
-    QCOMPARE(playScannedModule(*window, pty, speed_t(rate)), probes);
+    QVERIFY(scanStops(*window));
+    QCOMPARE(module.probes(), probes);
+    QCOMPARE(module.answeredProbes(), 1);
     QCOMPARE(window->baudScanIndex, probes);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), rateText);
     // The port stays open at the rate found, with Close enabled.
@@ -637,16 +748,19 @@ void tst_Zigbee::scanGivesUpAndTriesTheFirstRateAgain()
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    module.setRate(B0);
+    QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
-    // The eighth probe may already be in when the scan is seen to stop.
-    QVERIFY(playScannedModule(*window, pty, B0) >= 7);
+    QVERIFY(scanStops(*window));
+    // The eighth probe may not have reached the module yet.
+    QVERIFY(module.probes() >= 7);
     QVERIFY(PtyPair::pumpUntil([&] { return window->baudScanIndex == 1; }, 30000));
     QVERIFY(logLines(*window).contains(QStringLiteral("can not get the zigbee baud rate")));
     // One more probe went out at the first rate after the message.
-    QByteArray probe("fc00910797a7");
-    const QByteArray probeFrame = takeHexFrame(probe, nullptr);
-    QVERIFY(pty.waitFor([&](const QByteArray &bytes) { return bytes.count(probeFrame) == 8; }));
+    QVERIFY(PtyPair::pumpUntil([&] { return module.probes() == 8; }));
+    QCOMPARE(module.answeredProbes(), 0);
     QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
 }
@@ -700,11 +814,107 @@ void tst_Zigbee::tickTransmitsZigbeeLines()
     QCOMPARE(window->zigbeeCommand, QByteArray("fc009103a3b3"));
     QVERIFY(logLines(*window).isEmpty());
 
+    // The LF behind the last line of a Load comes alone: no frame, not even
+    // the checksum of nothing.
+    window->txBuffer = "\n";
+    QTRY_VERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->sentByteCount, 14);
+
     window->txBuffer = "AT+fcq?1?\r";
     QVERIFY(pty.waitForBytes(2));
     QCOMPARE(pty.takeReceived().toHex(), QByteArray("fcfc"));
     QCOMPARE(window->zigbeeCommand, QByteArray("fcq?1"));
     QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
+}
+
+void tst_Zigbee::loadAndSaveEveryCommand()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    auto window = scannedWindow(folder, pty, module, B19200);
+    QVERIFY(window);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("19200"));
+    auto noRowFailed = [&] {
+        for (const QString &line : logLines(*window))
+            if (line.endsWith(QLatin1String(" ERROR!")))
+                return false;
+        return true;
+    };
+
+    // Load reads every command but the write-only ones, and the rows show
+    // what the module holds.
+    module.clearHistory();
+    QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
+    QVERIFY(PtyPair::pumpUntil(
+        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
+        30000));
+    for (const QByteArray &command : ScriptedZigbee::commands()) {
+        const bool readable = ScriptedZigbee::isReadable(command);
+        if (readable)
+            QCOMPARE(valueOf(*window, QString::fromLatin1(command)), module.value(command));
+        QCOMPARE(module.readsOf(command), readable ? 1 : 0);
+        QCOMPARE(module.writesOf(command), 0);
+    }
+    QVERIFY(noRowFailed());
+    QVERIFY2(module.stray().isEmpty(), module.stray().toHex().constData());
+
+    // Save writes every command but the read-only ones.
+    const QMap<QByteArray, QString> written = {
+        {"fc009103a3b3", "7E01"}, {"fc00910d342b", "-3"},    {"fc00910bcbeb", "Coordinator"},
+        {"fc33d4a1a201", "0A0B"}, {"fc01916458", "MACaddr"}, {"fc019106", "57600"},
+        {"fc01919e46", "Even"}};
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        QVERIFY(module.value(it.key()) != it.value());
+        setValue(*window, QString::fromLatin1(it.key()), it.value());
+    }
+    for (XmlNodeModel *model : std::as_const(window->parameterModels))
+        model->setAllRowChecks(2);
+    module.clearHistory();
+    QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
+    QVERIFY(PtyPair::pumpUntil(
+        [&] { return logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")); },
+        30000));
+    for (const QByteArray &command : ScriptedZigbee::commands()) {
+        const bool writable = ScriptedZigbee::isWritable(command);
+        QCOMPARE(writable, written.contains(command));
+        if (writable)
+            QCOMPARE(module.value(command), written.value(command));
+        QCOMPARE(module.writesOf(command), writable ? 1 : 0);
+        QCOMPARE(module.readsOf(command), 0);
+    }
+    QVERIFY(noRowFailed());
+    QVERIFY(module.stray().isEmpty());
+    QCOMPARE(window->busy, 0);
+}
+
+void tst_Zigbee::failedWriteIsReported()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    auto window = scannedWindow(folder, pty, module, B9600);
+    QVERIFY(window);
+
+    // The module echoes the key in upper case, so a key written in lower
+    // case is never acknowledged; every resend goes through the same frame.
+    const QString key = QStringLiteral("fc33d4a1a201");
+    setValue(*window, key, QStringLiteral("0a0b"));
+    const auto row = rowOf(*window, key);
+    QVERIFY(row.first);
+    row.first->setChildValue(row.second, QStringLiteral("timeout"), QStringLiteral("100"));
+    row.first->setRowChecked(row.second, 2);
+    module.clearHistory();
+    QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
+    QVERIFY(PtyPair::pumpUntil(
+        [&] { return logLines(*window).contains(QStringLiteral("Key|密钥 ERROR!")); }, 30000));
+    QCOMPARE(module.writesOf(key.toLatin1()), 1 + window->maxRetry);
+    QCOMPARE(module.value(key.toLatin1()), QStringLiteral("0A0B"));
+    QCOMPARE(valueOf(*window, key), QString());
+    QCOMPARE(window->busy, 0);
+    QVERIFY(!logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")));
 }
 
 QTEST_MAIN(tst_Zigbee)

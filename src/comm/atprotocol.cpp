@@ -17,6 +17,16 @@ bool sameText(const QString &a, const QString &b)
 
 } // namespace
 
+QByteArray queryLine(const QString &command)
+{
+    return (kAtPrefix + command + QStringLiteral("?\r\n")).toLocal8Bit();
+}
+
+QByteArray setLine(const QString &command, const QString &value)
+{
+    return (kAtPrefix + command + QLatin1Char('=') + value + QStringLiteral("\r\n")).toLocal8Bit();
+}
+
 void appendReplyByte(QByteArray &line, char byte)
 {
     if (line.size() < kMaxReplyLineBytes)

@@ -16,6 +16,10 @@ constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
 // the line holds kMaxReplyLineBytes.
 void appendReplyByte(QByteArray &line, char byte);
 
+// The query and set lines of a parameter command, CR LF included.
+QByteArray queryLine(const QString &command);
+QByteArray setLine(const QString &command, const QString &value);
+
 // A received or dispatched line read as text: a C string (up to its first NUL)
 // in the locale's 8-bit encoding, with every CR and LF removed.
 QString lineText(const QByteArray &raw);

@@ -4,6 +4,7 @@
 
 #include "frames.h"
 
+#include "atprotocol.h"
 #include "catalogue.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
@@ -173,11 +174,8 @@ void MainWindow::VRxx52_on_saveAll_clicked_fun()
             for (int row = 0; row < rows; ++row) {
                 if (!model->isRowChecked(row))
                     continue;
-                const QString line =
-                    QStringLiteral("AT+") + model->childValue(row, QStringLiteral("command")) +
-                    QLatin1Char('=') + model->childValue(row, QStringLiteral("value")) +
-                    QStringLiteral("\r\n");
-                commandQueue.append(line.toLocal8Bit());
+                commandQueue += setLine(model->childValue(row, QStringLiteral("command")),
+                                        model->childValue(row, QStringLiteral("value")));
             }
         }
     } else if (multipleOperate == 1) {

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "atprotocol.h"
 #include "mainwindowform.h"
 #include "xmlnodemodel.h"
 
@@ -59,8 +60,7 @@ void MainWindow::on_pushButton_7_clicked()
                 if (isOneOf(command, kWriteOnlyCommands))
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
-                    commandQueue +=
-                        (QStringLiteral("AT+") + command + QStringLiteral("?\r\n")).toLocal8Bit();
+                    commandQueue += queryLine(command);
             }
         }
     } else {
@@ -101,9 +101,7 @@ void MainWindow::saveParameters()
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
                     commandQueue +=
-                        (QStringLiteral("AT+") + command + QLatin1Char('=') +
-                         model->childValue(row, QStringLiteral("value")) + QStringLiteral("\r\n"))
-                            .toLocal8Bit();
+                        setLine(command, model->childValue(row, QStringLiteral("value")));
             }
         }
 

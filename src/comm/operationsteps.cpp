@@ -1,13 +1,16 @@
 #include "mainwindow.h"
 
 #include "atprotocol.h"
+#include "catalogue.h"
 #include "mainwindowform.h"
+#include "modulecheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 
 #include <utility>
 
@@ -27,6 +30,11 @@ constexpr int kWakeAttempts = 15;
 const char kWakeTenS[] = "ssssssssss\r";
 const char kWakeTriplePlus[] = "+++\r";
 
+// The pause before the framed write-all goes out.
+constexpr unsigned long kSaveAllDelayMs = 10;
+// The frame parser of this model number reads braced read-all replies.
+constexpr int kBracedReadAllModel = 4;
+
 // Prepares a one-shot command of a step or a button.
 void prepareFixedCommand(CommandRecord &record, const QString &name, const QString &command,
                          int timeout, int timewait, const QString &ackok)
@@ -41,6 +49,168 @@ void prepareFixedCommand(CommandRecord &record, const QString &name, const QStri
     record.ackok = ackok;
     record.ackerror = QStringLiteral("ERROR");
     record.kind = FixedCommand;
+}
+
+// The module check's item at the window's group and item index, or null.
+const CommandRecord *currentCheckItem(const MainWindow &window)
+{
+    const int group = window.checkGroupIndex;
+    if (group < 0 || group >= window.checkGroups.size())
+        return nullptr;
+    const QList<CommandRecord *> &items = window.checkGroups.at(group)->items;
+    const int item = window.checkItemIndex;
+    if (item < 0 || item >= items.size())
+        return nullptr;
+    return items.at(item);
+}
+
+// The item goes out as the step's command; its time limit is the step's own
+// countdown, so the engine must not time it out as well.
+void sendCheckItem(MainWindow &window, const CommandRecord &item)
+{
+    window.currentCommand = item;
+    window.stepCountdown = item.timeout;
+    window.currentCommand.timeout = 0;
+    window.commandQueue += item.command.toLocal8Bit();
+}
+
+// Moves the group index to the first group from there on that has an item
+// and sends that item; false when no group is left. A group without items
+// has nothing to check.
+bool sendFirstItemFrom(MainWindow &window, int group)
+{
+    while (group < window.checkGroups.size() && window.checkGroups.at(group)->items.isEmpty())
+        ++group;
+    window.checkGroupIndex = group;
+    window.checkItemIndex = 0;
+    if (group >= window.checkGroups.size())
+        return false;
+    sendCheckItem(window, *window.checkGroups.at(group)->items.first());
+    return true;
+}
+
+QString checkAnnouncement(CheckItemKind kind)
+{
+    switch (kind) {
+    case CheckItemKind::ModuleType:
+        return MainWindow::tr(">>>Check Module Type...");
+    case CheckItemKind::Card:
+        return MainWindow::tr(">>>Check Card...");
+    case CheckItemKind::Signal:
+        return MainWindow::tr(">>>Check Signal...");
+    case CheckItemKind::Other:
+        break;
+    }
+    return QString();
+}
+
+QString checkOutcome(CheckItemKind kind, bool passed)
+{
+    switch (kind) {
+    case CheckItemKind::ModuleType:
+        return passed ? MainWindow::tr("Check Module Type: Success!")
+                      : MainWindow::tr("Check Module Type: Failed!");
+    case CheckItemKind::Card:
+        return passed ? MainWindow::tr("Check Card: Success!")
+                      : MainWindow::tr("Check Card: Failed!");
+    case CheckItemKind::Signal:
+        return passed ? MainWindow::tr("Check Signal: Success!")
+                      : MainWindow::tr("Check Signal: Failed!");
+    case CheckItemKind::Other:
+        break;
+    }
+    return QString();
+}
+
+// Ends the module check.
+void endModuleCheck(MainWindow &window)
+{
+    window.resetCommandEngine();
+    window.operationStep = StepIdle;
+    window.setBusy(0);
+}
+
+// The start, at the end of the AT test before the check.
+void startModuleCheck(MainWindow &window)
+{
+    if (window.checkGroups.isEmpty()) {
+        window.operationStep = StepIdle;
+        window.setBusy(0);
+        return;
+    }
+    window.operationStep = StepModuleCheck;
+    window.setBusy(1);
+    window.checkItemPassed = 0;
+    window.moduleTypeMatched = 0;
+    if (!sendFirstItemFrom(window, 0)) {
+        endModuleCheck(window);
+        return;
+    }
+    window.appendLog(MainWindow::tr(">>>Check Module Type..."));
+}
+
+// One tick of the module check: the replies against the current item, then
+// the item's outcome when it is settled or its time ran out.
+void runModuleCheck(MainWindow &window, const QByteArray &replyText, bool finished)
+{
+    const CommandRecord *item = currentCheckItem(window);
+    const CheckItemKind kind = item ? checkItemKind(item->name) : CheckItemKind::Other;
+    if (item) {
+        for (const QByteArray &raw : replyText.split('\r')) {
+            const QString line = lineText(raw);
+            if (line.isEmpty())
+                continue;
+            if (kind == CheckItemKind::Signal)
+                window.appendLog(line);
+            if (checkLinePasses(kind, line, item->value)) {
+                window.checkItemPassed = 1;
+                if (kind == CheckItemKind::ModuleType)
+                    window.moduleTypeMatched = 1;
+            }
+        }
+    }
+
+    if (finished && !window.replyError && !window.checkGroups.isEmpty()) {
+        window.resetCommandEngine();
+        const bool passed = window.checkItemPassed && window.moduleTypeMatched;
+        if (kind != CheckItemKind::Other && !passed) {
+            window.replyError = ErrorReply;
+        } else {
+            if (kind != CheckItemKind::Other)
+                window.appendLog(checkOutcome(kind, true));
+            window.checkItemPassed = 0;
+            ++window.checkItemIndex;
+            const CommandRecord *next = currentCheckItem(window);
+            if (!item || !next) {
+                endModuleCheck(window);
+                return;
+            }
+            // An item the check cannot judge is passed over unsent, and so is
+            // every item of a group whose module type did not match.
+            const CheckItemKind nextKind = checkItemKind(next->name);
+            if (nextKind != CheckItemKind::Other && window.moduleTypeMatched) {
+                window.appendLog(checkAnnouncement(nextKind));
+                sendCheckItem(window, *next);
+            }
+            return;
+        }
+    } else if (window.stepCountdown != 0 && !window.replyError) {
+        --window.stepCountdown;
+    }
+
+    if (window.stepCountdown != 0 && !window.replyError)
+        return;
+    // Time ran out, an error line came or the item failed: the next group.
+    window.resetCommandEngine();
+    if (kind != CheckItemKind::Other && window.moduleTypeMatched)
+        window.appendLog(checkOutcome(kind, false));
+    window.checkItemPassed = 0;
+    ++window.checkGroupIndex;
+    window.checkItemIndex = 0;
+    if (window.moduleTypeMatched || !sendFirstItemFrom(window, window.checkGroupIndex)) {
+        window.operationStep = StepIdle;
+        window.setBusy(0);
+    }
 }
 
 } // namespace
@@ -66,10 +236,43 @@ void MainWindow::runOperationStep()
             resetCommandEngine();
     };
 
+    // The common end of a step: back to idle with the controls released.
+    auto endStep = [this]() {
+        resetCommandEngine();
+        operationStep = StepIdle;
+        setBusy(0);
+    };
+
+    // The end of the AT test and of the operate-mode query.
+    auto singleOperateThenLoad = [this]() {
+        multipleOperate = 0;
+        replyError = NoReplyError;
+        resetCommandEngine();
+        appendLog(tr("Operate Mode: Single!"));
+        operationStep = StepIdle;
+        setBusy(0);
+        if (batchMode != 1) {
+            announceReady = true;
+            on_pushButton_7_clicked();
+        } else {
+            announceReady = false;
+            appendLog(tr("Configuration can be modified now!"));
+        }
+    };
+
     auto handleLine = [&](const QString &line) {
         const int step = operationStep;
         if (step == StepBinarySave) {
-            // The acknowledgement of the framed write-all has a rule of its own (dormant step).
+            // The acknowledgement of the framed write-all; any other line is ignored.
+            if (!currentCommand.ackok.isEmpty() && line.contains(currentCommand.ackok)) {
+                commandDone();
+            } else if (!currentCommand.ackerror.isEmpty() &&
+                       line.contains(currentCommand.ackerror)) {
+                appendLog(tr("Save All Parameter Error"));
+                awaitingReply = 0;
+                replyError = ErrorReply;
+                replyTimeoutCountdown = 0;
+            }
             return;
         }
         if (step == StepIdentifyModel) {
@@ -118,8 +321,14 @@ void MainWindow::runOperationStep()
         if (!awaitingReply)
             return;
         if (step == StepAtTest && awaitingReply == 1) {
-            // The AT test reads past the echo with a rule of its own (dormant step).
-            return;
+            // The sent command keeps its CR, which no line holds: the first
+            // line is passed over as the echo, the generic rule reads the rest.
+            QString sent = currentCommand.command;
+            sent.remove(QLatin1Char(kLf));
+            if (!line.contains(sent, Qt::CaseInsensitive)) {
+                awaitingReply = 2;
+                return;
+            }
         }
 
         const QString sent = lineText(currentCommand.command.toLocal8Bit());
@@ -218,9 +427,7 @@ void MainWindow::runOperationStep()
             (model == QLatin1String("KM5939") && wakeVariant == WakeTriplePlus)) {
             multipleOperate = 0;
             replyError = NoReplyError;
-            resetCommandEngine();
-            operationStep = StepIdle;
-            setBusy(0);
+            endStep();
             if (batchMode == 1) {
                 announceReady = false;
                 appendLog(tr("Operate Mode: Multiple!"));
@@ -249,34 +456,26 @@ void MainWindow::runOperationStep()
         if (!finished)
             break;
         appendLog(tr("Get Version: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepGetCommandList:
         if (!finished)
             break;
         appendLog(tr("Get Command: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepRestoreFactory:
         if (!finished)
             break;
         appendLog(tr("Restore Factory: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         on_pushButton_7_clicked();
         break;
     case StepSetTime:
         if (!finished)
             break;
         appendLog(tr("Set TIME: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     case StepGetTime:
     case StepGetImsi:
@@ -292,9 +491,7 @@ void MainWindow::runOperationStep()
             appendLog(tr("Get IMSI: Success!"));
         else
             appendLog(tr("Get IMEI: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
+        endStep();
         break;
     }
     case StepResetIntoCommunication:
@@ -316,31 +513,78 @@ void MainWindow::runOperationStep()
         ui->radioButton_2->click();
         break;
     case StepAtTest:
-        // AT test (dormant step).
+        if (!finished)
+            break;
+        appendLog(tr("AT Test: Success!"));
+        singleOperateThenLoad();
         break;
     case StepCloseEcho:
-        // Close echo, then the operate-mode query (dormant step).
-        break;
-    case StepVersionThenLoad:
-        // Version query followed by a Load (dormant step).
+        if (!finished)
+            break;
+        appendLog(tr("Close Echo: Success!"));
+        resetCommandEngine();
+        operationStep = StepGetOperateMode;
+        prepareFixedCommand(currentCommand, tr("Get Operate Mode"),
+                            QStringLiteral("AT+SUPBATCH\r\n"), kVersionTimeout, kFixedTimeWait,
+                            QStringLiteral("OK"));
+        commandQueue += currentCommand.command.toLocal8Bit();
+        setBusy(1);
+        appendLog(tr(">>>Get Operate Mode..."));
         break;
     case StepGetOperateMode:
-        // Operate-mode query (dormant step).
+        // The reply is not waited for.
+        singleOperateThenLoad();
+        break;
+    case StepVersionThenLoad:
+        if (!finished)
+            break;
+        appendLog(tr("Get Version: Success!"));
+        endStep();
+        on_pushButton_7_clicked();
         break;
     case StepAtTestBeforeCheck:
-        // AT test before the module check (dormant step).
+        if (!finished)
+            break;
+        appendLog(tr("AT Test: Success!"));
+        resetCommandEngine();
+        startModuleCheck(*this);
         break;
     case StepModuleCheck:
-        // Module check over the catalogue's check groups (dormant step).
+        runModuleCheck(*this, replyText, finished);
         break;
-    case StepBinaryLoad:
-        // Framed read-all (dormant step).
+    case StepBinaryLoad: {
+        if (!replyText.isEmpty() && !replyError)
+            loadFrameBuffer += replyText;
+        if (!finished || replyError)
+            break;
+        if (!currentCommandLine.isEmpty())
+            loadFrameBuffer.replace(currentCommandLine, QByteArray());
+        const bool parsed = moduleModel == kBracedReadAllModel ? VRxx52_LoadAll_Pro(loadFrameBuffer)
+                                                               : LoadAll_Pro(loadFrameBuffer);
+        resetCommandEngine();
+        appendLog(parsed ? tr("Load Parameter: Success!") : tr("Load Parameter: Exceptional!"));
+        operationStep = StepIdle;
+        setBusy(0);
+        if (announceReady) {
+            announceReady = false;
+            appendLog(tr("Configuration can be modified now!"));
+        }
         break;
+    }
     case StepBinarySave:
-        // Acknowledgement of the framed write-all (dormant step).
+        if (!finished)
+            break;
+        appendLog(tr("svae all paramter success"));
+        resetCommandEngine();
+        operationStep = StepIdle;
+        // Busy stays set; the engine's completion of the save clears it.
+        setBusy(1);
         break;
     case StepDelayedSaveAll:
-        // Delayed framed write-all (dormant step).
+        if (!finished)
+            break;
+        QThread::msleep(kSaveAllDelayMs);
+        VRxx52_on_saveAll_clicked_fun();
         break;
     default:
         break;

@@ -23,9 +23,12 @@ static constexpr int kBaudScanStepTicks = 200;
 void transmitZigbeeRead(MainWindow &window)
 {
     QByteArray &line = window.txBuffer;
-    // An LF left ahead of the line by the previous one is no part of the frame.
+    // An LF left ahead of the line by the previous one is no part of the frame;
+    // the LF behind the last line of a Load comes alone and carries no command.
     if (line.startsWith('\n'))
         line.remove(0, 1);
+    if (line.isEmpty())
+        return;
     line.remove(0, 3);
     line.chop(2);
     window.zigbeeCommand = line;
@@ -40,6 +43,26 @@ void transmitZigbeeRead(MainWindow &window)
         window.updateStatusBar();
     }
 }
+
+// The ZigBee decoder runs for every received byte and only marks the table
+// refresh as due; it is done once, whichever way the tick ends.
+class DueTableRefresh
+{
+public:
+    explicit DueTableRefresh(MainWindow &window) : window(window) {}
+    ~DueTableRefresh()
+    {
+        if (!window.zigbeeRefreshDue)
+            return;
+        window.zigbeeRefreshDue = false;
+        window.refreshParameterTables();
+    }
+    DueTableRefresh(const DueTableRefresh &) = delete;
+    DueTableRefresh &operator=(const DueTableRefresh &) = delete;
+
+private:
+    MainWindow &window;
+};
 
 class TypedKeyForwarder : public QObject
 {
@@ -74,6 +97,7 @@ void MainWindow::serialTimerOut()
 {
     if (!serialPort)
         return;
+    const DueTableRefresh dueRefresh(*this);
     ++ticksSinceSend;
     // A device that went away is left alone until Close.
     if (serialPort->isLost())

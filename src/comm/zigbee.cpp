@@ -89,7 +89,9 @@ void MainWindow::zigbeeDecodeReply()
         break;
     }
 
-    refreshParameterTables();
+    // Runs for every received byte; nothing is painted before the tick
+    // returns, so the tick refreshes the tables once at its end.
+    zigbeeRefreshDue = true;
 }
 
 void MainWindow::zigbeeScanBaudRate()

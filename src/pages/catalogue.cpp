@@ -124,13 +124,7 @@ bool MainWindow::saveModuleXml(const QString &fileName, QDomDocument *doc, const
 {
     if (!startupLoaded)
         return false;
-    QDomElement root = doc->documentElement();
-    if (root.isNull()) {
-        root = doc->createElement(QStringLiteral("root"));
-        doc->appendChild(root);
-    } else if (root.tagName() != QLatin1String("root")) {
-        root.setTagName(QStringLiteral("root"));
-    }
+    ensureRootElement(doc);
     // Nothing edits the catalogue in memory beyond the loader's own additions,
     // so every section is written as it stands.
     Q_UNUSED(section)

@@ -86,9 +86,14 @@ bool MainWindow::loadModelXml(const QString &fileName, QDomDocument *doc, const 
         QComboBox *models = ui->comboBox_8;
         if (name.compare(models->currentText(), Qt::CaseInsensitive) != 0) {
             const int entry = models->findText(name, Qt::MatchFixedString);
+            // The list's slot reloads Model/<name>.xml into modelDoc; this file
+            // stays the document, so that the tables, the channel pages and
+            // export all work on the one set of nodes.
+            const QDomDocument loaded = *doc;
             models->setCurrentIndex(entry);
             if (entry < 0)
                 return fail();
+            *doc = loaded;
         }
         ReLoadTabWidget(model, *ui->tabWidget_3);
         for (const ModuleInfo *info : std::as_const(moduleList)) {

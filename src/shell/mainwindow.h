@@ -135,6 +135,8 @@ public:
     QByteArray saveFrameBuffer;
     QByteArray zigbeeCommand;
     QByteArray zigbeeValue;
+    // The ZigBee decoder's table refresh, done once at the end of the tick.
+    bool zigbeeRefreshDue = false;
     CommandRecord currentCommand;
     int baudScanIndex = 0;
     int baudScanActive = 0;

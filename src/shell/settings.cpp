@@ -75,13 +75,7 @@ bool MainWindow::saveConfigXml(const QString &fileName, QDomDocument *doc, const
     if (!startupLoaded)
         return false;
 
-    QDomElement root = doc->documentElement();
-    if (root.isNull()) {
-        root = doc->createElement(QStringLiteral("root"));
-        doc->appendChild(root);
-    } else if (root.tagName() != QLatin1String("root")) {
-        root.setTagName(QStringLiteral("root"));
-    }
+    QDomElement root = ensureRootElement(doc);
 
     auto storeCheck = [this, doc](QDomNode &parent, const QString &name, bool on) {
         childElement(doc, parent, name).setAttribute(checkAttribute, checkText(on));

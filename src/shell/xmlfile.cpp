@@ -46,6 +46,18 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
     return file.commit();
 }
 
+QDomElement ensureRootElement(QDomDocument *doc)
+{
+    QDomElement root = doc->documentElement();
+    if (root.isNull()) {
+        root = doc->createElement(QStringLiteral("root"));
+        doc->appendChild(root);
+    } else if (root.tagName() != QLatin1String("root")) {
+        root.setTagName(QStringLiteral("root"));
+    }
+    return root;
+}
+
 QDomElement findOrCreateElementByTag(QDomDocument *doc, QDomNode &node, const QString &tag)
 {
     const QDomNodeList found = node.isDocument() ? node.toDocument().elementsByTagName(tag)

@@ -12,6 +12,10 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 // whole text has been written.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 
+// The document element, named "root": created when the document has none,
+// renamed (content kept) when it has another name.
+QDomElement ensureRootElement(QDomDocument *doc);
+
 // The first element named tag below node, or a new one appended to node.
 QDomElement findOrCreateElementByTag(QDomDocument *doc, QDomNode &node, const QString &tag);
 

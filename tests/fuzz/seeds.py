@@ -92,6 +92,24 @@ zigbee("probe-answer", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff"))
 write("fuzz_zigbee_reply", "write-line", b"\nAT+fc019106=9600\r")
 write("fuzz_zigbee_reply", "write-line-hex", b"AT+fc009103a3b3=12AB\r")
 
+# AT replies: pass-index byte (index + 2), then line, ackok, ackerror and the
+# sent line separated by 0x1E.
+def at_reply(name, pass_index, *texts):
+    write("fuzz_at_reply", name, bytes([pass_index + 2]) + b"\x1e".join(texts))
+
+at_reply("ack", -1, b"OK\r", b"OK", b"ERROR", b"AT+APN?")
+at_reply("value-line", -1, b"+APN: cmnet", b"OK", b"ERROR", b"AT+APN?")
+at_reply("error-after-echo", -1, b"AT+APN?ERROR", b"OK", b"ERROR", b"AT+APN?")
+at_reply("not-supported", -1, b"command not support", b"OK", b"ERROR", b"AT+X?")
+at_reply("channels", 1, b"+CHANNEL:0,a,b;1,c,d;2,e", b"OK", b"ERROR", b"AT+CHANNEL?")
+at_reply("channel-without-comma", 2, b"+CHANNEL:0,a;2", b"", b"", b"")
+at_reply("channel-last-segment", 3, b"+CHANNEL:1,9600,8;3,1,0,9600", b"OK", b"ERROR", b"")
+at_reply("set-line", -1, b"\nAT+APN=cmnet\r", b"OK", b"ERROR", b"AT+APN=cmnet")
+at_reply("set-before-query", -1, b"AT+X=?\r", b"", b"", b"")
+at_reply("version", -1, b"KM5569 telvar_V QZ", b"OK", b"ERROR", b"AT+VER")
+at_reply("dtu-version", -1, b"DTU VERSION 2.0", b"OK", b"ERROR", b"AT+VER")
+at_reply("nul-cut", 0, b"+CHANNEL:0,1\0;0,2", b"OK", b"", b"")
+
 write("fuzz_editor_spec", "spinbox", b"2.SpinBox:1~65535;")
 write("fuzz_editor_spec", "combobox", b"2.ComboBox:list=Off,On;mode=index;editable=1;")
 write("fuzz_editor_spec", "list-int", b"2.ComboBox:list=2400,4800,9600;list-int=0,1,2;mode=list;")

@@ -1,0 +1,100 @@
+#ifndef SCRIPTEDZIGBEE_H
+#define SCRIPTEDZIGBEE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <termios.h>
+
+class QSocketNotifier;
+
+// A ZigBee module played on the device end of a pseudo-terminal (the master
+// of a PtyPair). It takes the module's binary commands (the command bytes and
+// their sum modulo 256), answers the baud-rate probe and keeps a value for
+// every command of its set: a read is answered with the module's reply, a
+// write changes the value and is acknowledged. It listens at one line speed:
+// frames that come in while the port stands at another are taken in but not
+// answered. Test code, not a feature of the program.
+class ScriptedZigbee : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptedZigbee(QObject *parent = nullptr);
+    ~ScriptedZigbee() override;
+
+    // The device end, a descriptor the module reads and writes (not owned).
+    bool attach(int fd);
+
+    // The line speed the module listens at (B9600...); B0 answers nothing.
+    void setRate(speed_t rate) { listenRate = rate; }
+
+    // The module's value of a command, as the window shows it after a read
+    // ("12AB", "-56", "Coordinator"; "TRANS", "9600", "Odd" for the
+    // write-only commands). Empty for a command outside the set.
+    QString value(const QByteArray &command) const;
+    // Sets a value as a write would; false when the text does not fit.
+    bool setValue(const QByteArray &command, const QString &text);
+    // The commands of the set, reads and writes.
+    static QList<QByteArray> commands();
+    static bool isReadable(const QByteArray &command);
+    static bool isWritable(const QByteArray &command);
+
+    // Every frame taken in, checksum included, in order.
+    QList<QByteArray> frames() const { return taken; }
+    // Frames of one command: its read (the command bytes) or its write.
+    int readsOf(const QByteArray &command) const;
+    int writesOf(const QByteArray &command) const;
+    int probes() const { return probeCount; }
+    // Probes that came in at the listening rate and were answered.
+    int answeredProbes() const { return answeredProbeCount; }
+    // Bytes that belonged to no frame.
+    QByteArray stray() const { return strayBytes; }
+    void clearHistory();
+
+private:
+    struct Pattern
+    {
+        QByteArray command; // the row command the frame belongs to
+        QByteArray prefix;
+        int valueBytes = 0;
+        QByteArray suffix;
+        bool write = false;
+    };
+
+    void readAvailable();
+    void takeFrames();
+    void handle(const Pattern &pattern, const QByteArray &frame);
+    bool listening() const;
+    void send(const QByteArray &bytes);
+    static const QList<Pattern> &patterns();
+
+    int fd = -1;
+    QSocketNotifier *notifier = nullptr;
+    speed_t listenRate = B9600;
+
+    QByteArray pending;
+    QList<QByteArray> taken;
+    QMap<QByteArray, int> reads;
+    QMap<QByteArray, int> writes;
+    int probeCount = 0;
+    int answeredProbeCount = 0;
+    QByteArray strayBytes;
+
+    // The module's state, as the bytes its replies carry.
+    QByteArray panId = QByteArray::fromHex("5a17");
+    char power = char(0xC8);
+    bool coordinator = false;
+    QByteArray key = QByteArray::fromHex("3c4d");
+    char channel = char(0x0B);
+    QByteArray shortAddress = QByteArray::fromHex("beef");
+    QByteArray mac = QByteArray::fromHex("0011223344556677");
+    char mode = 0x00;
+    QByteArray rateCode = QByteArray::fromHex("01f6");
+    char parity = 0x01;
+};
+
+#endif // SCRIPTEDZIGBEE_H
