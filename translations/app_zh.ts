@@ -570,6 +570,110 @@ Version %1
         <source>ERROR</source>
         <translation>错误</translation>
     </message>
+    <message>
+        <source>&gt;&gt;&gt;Check Module Type...</source>
+        <translation>&gt;&gt;&gt;检测模块类型...</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;Check Card...</source>
+        <translation>&gt;&gt;&gt;检测SIM卡...</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;Check Signal...</source>
+        <translation>&gt;&gt;&gt;检测信号...</translation>
+    </message>
+    <message>
+        <source>Check Module Type: Success!</source>
+        <translation>检测模块类型：成功！</translation>
+    </message>
+    <message>
+        <source>Check Module Type: Failed!</source>
+        <translation>检测模块类型：失败！</translation>
+    </message>
+    <message>
+        <source>Check Card: Success!</source>
+        <translation>检测SIM卡：成功！</translation>
+    </message>
+    <message>
+        <source>Check Card: Failed!</source>
+        <translation>检测SIM卡：失败！</translation>
+    </message>
+    <message>
+        <source>Check Signal: Success!</source>
+        <translation>检测信号：成功！</translation>
+    </message>
+    <message>
+        <source>Check Signal: Failed!</source>
+        <translation>检测信号：失败！</translation>
+    </message>
+    <message>
+        <source>Configuration can be modified now!</source>
+        <translation>现在可以修改配置！</translation>
+    </message>
+    <message>
+        <source>Save All Parameter Error</source>
+        <translation>保存全部参数错误</translation>
+    </message>
+    <message>
+        <source>AT Test: Success!</source>
+        <translation>AT测试：成功！</translation>
+    </message>
+    <message>
+        <source>Close Echo: Success!</source>
+        <translation>关闭回显：成功！</translation>
+    </message>
+    <message>
+        <source>Get Operate Mode</source>
+        <translation>获取操作模式</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;Get Operate Mode...</source>
+        <translation>&gt;&gt;&gt;获取操作模式...</translation>
+    </message>
+    <message>
+        <source>Load Parameter: Success!</source>
+        <translation>读取参数：成功！</translation>
+    </message>
+    <message>
+        <source>Load Parameter: Exceptional!</source>
+        <translation>读取参数：异常！</translation>
+    </message>
+    <message>
+        <source>svae all paramter success</source>
+        <translation>保存全部参数成功</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;Export Parameter...</source>
+        <translation>&gt;&gt;&gt;导出参数...</translation>
+    </message>
+    <message>
+        <source>Export Parameter: Success!</source>
+        <translation>导出参数：成功！</translation>
+    </message>
+    <message>
+        <source>Export Parameter: Failed!</source>
+        <translation>导出参数：失败！</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;Import Parameter...</source>
+        <translation>&gt;&gt;&gt;导入参数...</translation>
+    </message>
+    <message>
+        <source>Import Parameter: Success!</source>
+        <translation>导入参数：成功！</translation>
+    </message>
+    <message>
+        <source>Import Parameter: Failed!</source>
+        <translation>导入参数：失败！</translation>
+    </message>
+    <message>
+        <source>Extensible Markup Language(*.xml)</source>
+        <translation>可扩展标记语言(*.xml)</translation>
+    </message>
+    <message>
+        <source>click</source>
+        <translation>点击</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>
