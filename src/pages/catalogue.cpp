@@ -19,9 +19,9 @@ void deleteCheckGroups(QList<CheckGroup *> &groups)
 
 namespace {
 
-int attributeNumber(const QDomNode &node, const QString &name, int base = 10)
+int attributeNumber(const QDomNode &node, const QString &name)
 {
-    return node.toElement().attribute(name).toInt(nullptr, base);
+    return node.toElement().attribute(name).toInt();
 }
 
 // The attribute "value" of the item's first child node called name.

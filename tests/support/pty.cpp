@@ -81,17 +81,25 @@ bool PtyPair::write(const QByteArray &bytes, int timeoutMs)
     return true;
 }
 
-void PtyPair::drain()
+bool readAvailable(int fd, QByteArray &into)
 {
-    if (master < 0)
-        return;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        collected.append(buffer, n);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            into.append(buffer, n);
+            continue;
+        }
+        return n < 0 && errno == EAGAIN;
     }
+}
+
+void PtyPair::drain()
+{
+    if (master >= 0)
+        readAvailable(master, collected);
 }
 
 const QByteArray &PtyPair::received()

@@ -57,6 +57,10 @@ private:
     QByteArray collected;
 };
 
+// Appends everything a non-blocking descriptor holds now to into; false when
+// the far end is gone (end of file, or an error other than "try again").
+bool readAvailable(int fd, QByteArray &into);
+
 // Types path into the window's editable Port list and clicks "Open"; true when
 // the window then holds an open port.
 bool openPortThroughForm(MainWindow *window, const QString &path);

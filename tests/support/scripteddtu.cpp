@@ -1,5 +1,7 @@
 #include "scripteddtu.h"
 
+#include "pty.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QSocketNotifier>
@@ -168,21 +170,13 @@ void ScriptedDtu::send(const QByteArray &bytes)
 
 void ScriptedDtu::readAvailable()
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // The far end is gone: stop listening rather than spin on it.
-            if (n == 0 || errno != EAGAIN)
-                readNotifier->setEnabled(false);
-            return;
-        }
-        input.append(buffer, n);
-        for (ssize_t i = 0; i < n; ++i)
-            take(buffer[i]);
-    }
+    QByteArray bytes;
+    // The far end is gone: stop listening rather than spin on it.
+    if (!::readAvailable(fd, bytes))
+        readNotifier->setEnabled(false);
+    input += bytes;
+    for (const char byte : std::as_const(bytes))
+        take(byte);
 }
 
 void ScriptedDtu::take(char byte)

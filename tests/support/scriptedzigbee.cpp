@@ -1,5 +1,7 @@
 #include "scriptedzigbee.h"
 
+#include "pty.h"
+
 #include <QSocketNotifier>
 
 #include <cctype>
@@ -236,18 +238,8 @@ void ScriptedZigbee::clearHistory()
 
 void ScriptedZigbee::readAvailable()
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0 || errno != EAGAIN)
-                notifier->setEnabled(false);
-            break;
-        }
-        pending.append(buffer, n);
-    }
+    if (!::readAvailable(fd, pending))
+        notifier->setEnabled(false);
     takeFrames();
 }
 
