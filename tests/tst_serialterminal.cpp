@@ -27,6 +27,9 @@ private slots:
     void sendDuringOperationKeepsBusy();
     void loopSendTicks_data();
     void loopSendTicks();
+    void slowFarEnd_data();
+    void slowFarEnd();
+    void loopSendWhileFarEndReadsNothing();
     void configurationTransmitGap();
     void wakeUpStringWithoutItsCr();
     void zigbeeReadFrame();
@@ -230,6 +233,74 @@ void TestSerialTerminal::loopSendTicks()
     const int before = window->sentByteCount;
     tick();
     QCOMPARE(window->sentByteCount, before + 1);
+}
+
+void TestSerialTerminal::slowFarEnd_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("communication") << int(Communication);
+    QTest::newRow("configuration") << int(Configuration);
+}
+
+void TestSerialTerminal::slowFarEnd()
+{
+    // Two sends, each far more than the line holds, to a far end that takes
+    // 1 KB at a time: the line fills, the rest waits and goes out as it drains.
+    QFETCH(int, mode);
+    QVERIFY(openAs(mode));
+    constexpr int kSendSize = 51200;
+    window->ui->textEdit_3->setPlainText(QString(kSendSize, QLatin1Char('x')));
+    const auto readSlowly = [this](int total) {
+        return PtyPair::pumpUntil([&] {
+            pty->readSome(1024);
+            return pty->received().size() >= total;
+        });
+    };
+
+    window->ui->pushButton_5->click();
+    QVERIFY(PtyPair::pumpUntil([&] { return window->sentByteCount == kSendSize; }));
+    QVERIFY(window->serialPort->bytesToWrite() > 0); // the line is full
+    window->ui->pushButton_5->click();
+    QVERIFY(readSlowly(2 * kSendSize));
+    QCOMPARE(pty->takeReceived(), QByteArray(2 * kSendSize, 'x'));
+    QCOMPARE(window->sentByteCount, 2 * kSendSize);
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(2 * kSendSize));
+
+    // Still open, nothing logged, and a later send goes out.
+    QVERIFY(!window->serialPort->isLost());
+    QVERIFY(window->portStateLabel->text().startsWith(QStringLiteral("Serial Port Opened. ")));
+    QCOMPARE(logView(), QString());
+    window->ui->textEdit_3->setPlainText(QStringLiteral("later"));
+    window->ui->pushButton_5->click();
+    QVERIFY(pty->waitFor([](const QByteArray &bytes) { return bytes == "later"; }));
+}
+
+void TestSerialTerminal::loopSendWhileFarEndReadsNothing()
+{
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QString(4096, QLatin1Char('x')));
+    window->ui->lineEdit_2->setText(QStringLiteral("10"));
+    window->ui->checkBox_2->setChecked(true);
+
+    // The far end reads nothing until the line is full, and for a while after.
+    int guard = 0;
+    while (window->serialPort->bytesToWrite() == 0 && ++guard < 5000)
+        tick();
+    QVERIFY(window->serialPort->bytesToWrite() > 0);
+    const int sentWhenFull = window->sentByteCount;
+    tick(220); // 20 more sends
+    QVERIFY(!window->serialPort->isLost());
+    QCOMPARE(window->sentByteCount, sentWhenFull + 20 * 4096);
+
+    // It reads again: everything arrives and LoopSend goes on.
+    QVERIFY(pty->waitForBytes(window->sentByteCount));
+    tick(110);
+    QCOMPARE(window->sentByteCount, sentWhenFull + 30 * 4096);
+    window->ui->checkBox_2->setChecked(false);
+    QVERIFY(pty->waitForBytes(window->sentByteCount));
+    QCOMPARE(pty->received(), QByteArray(window->sentByteCount, 'x'));
+    QCOMPARE(logView(), QString());
 }
 
 void TestSerialTerminal::configurationTransmitGap()

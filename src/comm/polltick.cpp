@@ -13,10 +13,22 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 // Ticks between two steps of the ZigBee baud-rate scan, minus one.
 static constexpr int kBaudScanStepTicks = 200;
+
+// Hands bytes to the port and counts what it took; a line that cannot take
+// them at once keeps them queued until it drains.
+void writeCounted(MainWindow &window, const QByteArray &bytes)
+{
+    const qint64 written = window.serialPort->write(bytes);
+    if (written > 0)
+        window.sentByteCount += int(written);
+    window.updateStatusBar();
+}
 
 // The ZigBee read: the queued line "AT+" + command + "?" + CR carries the
 // command's hex text, which goes out as its bytes and their checksum.
@@ -156,12 +168,8 @@ void MainWindow::serialTimerOut()
     if (workMode == Communication) {
         if (serialPort->isWritable()) {
             ticksSinceSend = 0;
-            if (!txBuffer.isEmpty()) {
-                serialPort->write(txBuffer);
-                sentByteCount += txBuffer.size();
-                txBuffer.clear();
-                updateStatusBar();
-            }
+            if (!txBuffer.isEmpty())
+                writeCounted(*this, std::exchange(txBuffer, QByteArray()));
         }
         return;
     }
@@ -178,11 +186,7 @@ void MainWindow::serialTimerOut()
     } else if (zigbee && transferMode == TransferWrite) {
         zigbeeWriteParameter();
     } else {
-        const QByteArray bytes = configurationWriteBytes(txBuffer);
-        serialPort->write(bytes);
-        sentByteCount += bytes.size();
-        txBuffer.clear();
-        updateStatusBar();
+        writeCounted(*this, configurationWriteBytes(std::exchange(txBuffer, QByteArray())));
     }
 }
 
