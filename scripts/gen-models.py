@@ -104,8 +104,9 @@ COMMANDS = {
     # SMS
     "SMSEN": ("SMS Alarm|短信报警", "0", "0 off, 1 on|0关闭，1开启",
               "2.ComboBox:list=Off,On;mode=index;", 0),
-    "SMSTEL": ("Alarm Phone|报警号码", "", "Eleven digits|11位号码",
-               "2.LineEdit:inputmask=00000000000;", 1),
+    # A sign and up to fifteen digits: international numbers come with "+".
+    "SMSTEL": ("Alarm Phone|报警号码", "", "Up to 15 digits, may start with +|最多15位数字，可以+开头",
+               "2.LineEdit:inputmask=#000000000000000;", 1),
     # Modbus gateway
     "MBEN": ("Modbus Gateway|Modbus网关", "0", "0 off, 1 RTU to TCP|0关闭，1 RTU转TCP",
              "2.ComboBox:list=Off,RTU to TCP;mode=index;", 0),
