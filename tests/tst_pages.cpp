@@ -250,13 +250,16 @@ private slots:
             QTest::newRow(qPrintable(model)) << model;
     }
 
-    // What a device reports in a masked cell survives opening and closing its
-    // editor: the longest numbers, a leading "+", lower-case hex, nothing.
+    // What a device reports in a masked or length-limited cell survives
+    // opening and closing its editor: the longest numbers and addresses, a
+    // leading "+", lower-case hex, nothing.
     void masksKeepDeviceValues()
     {
         QFETCH(QString, model);
         const QHash<QString, QStringList> deviceValues = {
-            {"DNS", {"114.114.114.114", "8.8.8.8", "0.0.0.0", "255.255.255.255", "10.0.12.1"}},
+            {"DNS",
+             {"", "114.114.114.114", "8.8.8.8", "0.0.0.0", "255.255.255.255",
+              "2001:0db8:0000:0000:0000:ff00:0042:8329"}},
             {"DEVID", {"0000A001", "ffffffff", "1234abcd", ""}},
             {"SMSTEL",
              {"", "13800138000", "+8613800138000", "+861380013800012", "008613800138000", "112"}},
@@ -272,9 +275,9 @@ private slots:
             auto *table = static_cast<XmlNodeModel *>(view->model());
             for (int row = 0; row < table->rowCount(); ++row) {
                 const QString editor = table->rowAttribute(row, QStringLiteral("editor"));
-                if (parseEditorSpec(editor).inputMask.isEmpty())
-                    continue;
                 const QString command = table->childValue(row, QStringLiteral("command"));
+                if (parseEditorSpec(editor).inputMask.isEmpty() && !deviceValues.contains(command))
+                    continue;
                 QVERIFY2(deviceValues.contains(command), qPrintable(command));
                 for (const QString &value : deviceValues.value(command)) {
                     table->setChildValue(row, QStringLiteral("value"), value);
