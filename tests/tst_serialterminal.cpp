@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
@@ -30,6 +31,10 @@ private slots:
     void slowFarEnd_data();
     void slowFarEnd();
     void loopSendWhileFarEndReadsNothing();
+    void loopSendFieldTakesPlainDigits_data();
+    void loopSendFieldTakesPlainDigits();
+    void loopSendIntervalFromSettings_data();
+    void loopSendIntervalFromSettings();
     void configurationTransmitGap();
     void wakeUpStringWithoutItsCr();
     void zigbeeReadFrame();
@@ -39,10 +44,14 @@ private slots:
     void typingIntoDataView();
     void sendAsHexConversion_data();
     void sendAsHexConversion();
+    void sendAsHexUnchecked_data();
+    void sendAsHexUnchecked();
     void randomBurst_data();
     void randomBurst();
 
 private:
+    // The ticks, of count, on which LoopSend sent (the poll timer stopped).
+    QList<int> loopSendingTicks(int count);
     // Opens the pty in Communication mode (no wake-up), then sets the mode.
     bool openAs(int mode);
     // Runs the tick by hand (the poll timer stopped), letting the port move
@@ -197,9 +206,13 @@ void TestSerialTerminal::loopSendTicks_data()
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QList<int>>("sendingTicks");
     QTest::newRow("10") << "10" << 34 << QList<int>({1, 12, 23, 34});
-    QTest::newRow("1") << "1" << 6 << QList<int>({1, 3, 5});
-    QTest::newRow("empty field") << "" << 4 << QList<int>({1, 2, 3, 4});
-    QTest::newRow("not a number") << "x" << 3 << QList<int>({1, 2, 3});
+    QTest::newRow("12") << "12" << 27 << QList<int>({1, 14, 27});
+    // What the field holds below its range (being typed, or put there by
+    // hand) runs at the field's bottom, never every tick.
+    QTest::newRow("below the range") << "1" << 23 << QList<int>({1, 12, 23});
+    QTest::newRow("empty field") << "" << 23 << QList<int>({1, 12, 23});
+    QTest::newRow("not a number") << "x" << 12 << QList<int>({1, 12});
+    QTest::newRow("group separator") << "1,000" << 12 << QList<int>({1, 12});
 }
 
 void TestSerialTerminal::loopSendTicks()
@@ -213,13 +226,7 @@ void TestSerialTerminal::loopSendTicks()
     window->ui->lineEdit_2->setText(interval);
     window->ui->checkBox_2->setChecked(true);
 
-    QList<int> sendingTicks;
-    for (int i = 1; i <= ticks; ++i) {
-        const int before = window->sentByteCount;
-        tick();
-        if (window->sentByteCount != before)
-            sendingTicks.append(i);
-    }
+    const QList<int> sendingTicks = loopSendingTicks(ticks);
     QTEST(sendingTicks, "sendingTicks");
     QVERIFY(pty->waitForBytes(sendingTicks.size()));
     QCOMPARE(pty->received(), QByteArray(sendingTicks.size(), 'x'));
@@ -301,6 +308,100 @@ void TestSerialTerminal::loopSendWhileFarEndReadsNothing()
     QVERIFY(pty->waitForBytes(window->sentByteCount));
     QCOMPARE(pty->received(), QByteArray(window->sentByteCount, 'x'));
     QCOMPARE(logView(), QString());
+}
+
+QList<int> TestSerialTerminal::loopSendingTicks(int count)
+{
+    QList<int> sendingTicks;
+    for (int i = 1; i <= count; ++i) {
+        const int before = window->sentByteCount;
+        tick();
+        if (window->sentByteCount != before)
+            sendingTicks.append(i);
+    }
+    return sendingTicks;
+}
+
+void TestSerialTerminal::loopSendFieldTakesPlainDigits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("comma") << "C"
+                           << "1,000"
+                           << "1000";
+    QTest::newRow("German group separator") << "de_DE"
+                                            << "1.000"
+                                            << "1000";
+    QTest::newRow("English group separator") << "en_US"
+                                             << "2,000"
+                                             << "2000";
+    QTest::newRow("minus sign") << "C"
+                                << "-50"
+                                << "50";
+    QTest::newRow("above the range") << "C"
+                                     << "123456789"
+                                     << "1234567";
+}
+
+void TestSerialTerminal::loopSendFieldTakesPlainDigits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    // The system locale of the user, when the window is built.
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    window = makeWindow();
+    QLocale::setDefault(before);
+
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QStringLiteral("x"));
+    QTest::keyClicks(window->ui->lineEdit_2, typed);
+    QTEST(window->ui->lineEdit_2->text(), "held");
+    window->ui->checkBox_2->setChecked(true);
+
+    // The tick takes the interval the field holds.
+    QCOMPARE(loopSendingTicks(40), QList<int>({1}));
+    QCOMPARE(window->loopSendInterval, held.toInt());
+}
+
+void TestSerialTerminal::loopSendIntervalFromSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("sendingTicks");
+    QTest::newRow("in the range") << "15"
+                                  << "15" << QList<int>({1, 17});
+    QTest::newRow("negative") << "-5"
+                              << "" << QList<int>({1, 12});
+    QTest::newRow("below the range") << "5"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("above the range") << "10000000"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("group separator") << "1,000"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("not a number") << "fast"
+                                  << "" << QList<int>({1, 12});
+}
+
+void TestSerialTerminal::loopSendIntervalFromSettings()
+{
+    QFETCH(QString, stored);
+    folder->writeFile(QStringLiteral("Config/config.xml"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><other>"
+                                     "<LoopSend interval=\"%1\"/></other></root>\n")
+                          .arg(stored)
+                          .toUtf8());
+    window = makeWindow();
+    QTEST(window->ui->lineEdit_2->text(), "field");
+
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QStringLiteral("x"));
+    window->ui->checkBox_2->setChecked(true);
+    QTEST(loopSendingTicks(17), "sendingTicks");
 }
 
 void TestSerialTerminal::configurationTransmitGap()
@@ -538,6 +639,40 @@ void TestSerialTerminal::sendAsHexConversion()
     QTEST(area->toPlainText(), "asHex");
     window->ui->checkBox_3->setChecked(false);
     QTEST(area->toPlainText(), "back");
+}
+
+void TestSerialTerminal::sendAsHexUnchecked_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pairs") << "41 42 "
+                           << "AB";
+    QTest::newRow("ends at the NUL byte") << "41 00 42"
+                                          << "A";
+    QTest::newRow("odd last digit dropped") << "41 42 4"
+                                            << "AB";
+    QTest::newRow("invalid pair empties the area") << "41 4G 42"
+                                                   << "";
+    QTest::newRow("invalid first pair") << "ZZ"
+                                        << "";
+}
+
+void TestSerialTerminal::sendAsHexUnchecked()
+{
+    // The hex text is typed while the box is checked; unchecking converts it.
+    QDir(folder->path()).mkdir(QStringLiteral("Config"));
+    QTextEdit *area = window->ui->textEdit_3;
+    window->ui->checkBox_3->setChecked(true);
+    QFETCH(QString, hex);
+    area->setPlainText(hex);
+    window->ui->checkBox_3->setChecked(false);
+    QTEST(area->toPlainText(), "text");
+    QCOMPARE(logView(), QString());
+    // The stored Send Area follows the conversion.
+    const QByteArray stored = folder->readFile(QStringLiteral("Config/config.xml"));
+    QFETCH(QString, text);
+    QVERIFY2(stored.contains("<SendData text=\"" + text.toUtf8() + "\"/>"), stored.constData());
+    QVERIFY(stored.contains("<SendAsHEX check=\"0\"/>"));
 }
 
 void TestSerialTerminal::randomBurst_data()

@@ -154,7 +154,7 @@ void MainWindow::serialTimerOut()
 
     if (ui->checkBox_2->isChecked()) {
         if (loopSendCountdown <= 0) {
-            loopSendInterval = ui->lineEdit_2->text().toInt();
+            loopSendInterval = loopSendIntervalTicks(ui->lineEdit_2->text());
             loopSendCountdown = loopSendInterval;
             on_pushButton_5_clicked();
         } else {
