@@ -678,6 +678,14 @@ Version %1
         <source>Channel Parameter: Busy, try again when the operation has ended!</source>
         <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
     </message>
+    <message>
+        <source>&gt;&gt;&gt;Serial port lost, the device is gone! Press Close.</source>
+        <translation>&gt;&gt;&gt;串口已丢失，设备已断开！请点击“关闭”。</translation>
+    </message>
+    <message>
+        <source>Serial Port Lost.</source>
+        <translation>串口已丢失。</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>

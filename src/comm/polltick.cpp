@@ -56,6 +56,32 @@ void transmitZigbeeRead(MainWindow &window)
     }
 }
 
+// The device went away. Nothing can answer what runs, so it ends at once and
+// the Log says that the device is gone (once for the loss, and again for an
+// operation started on the lost port); Close is the way out. Bytes for the
+// device go nowhere.
+void endOnLostDevice(MainWindow &window)
+{
+    window.txBuffer.clear();
+    window.rxBuffer.clear();
+    window.commandQueue.clear();
+    const bool newLoss = window.serialPort->takeLossReport();
+    const bool running = window.busy != 0 || window.operationStep != StepIdle ||
+                         window.pendingOperation != NoOperation;
+    if (!newLoss && !running)
+        return;
+    if (newLoss)
+        window.sentByteCount -= int(window.serialPort->unwrittenAtLoss());
+    window.resetCommandEngine();
+    window.pendingOperation = NoOperation;
+    window.transferMode = TransferNone;
+    window.operationStep = StepIdle;
+    window.baudScanActive = 0;
+    window.setBusy(0);
+    window.appendLog(MainWindow::tr(">>>Serial port lost, the device is gone! Press Close."));
+    window.updateStatusBar();
+}
+
 // The ZigBee decoder runs for every received byte and only marks the table
 // refresh as due; it is done once, whichever way the tick ends.
 class DueTableRefresh
@@ -111,9 +137,10 @@ void MainWindow::serialTimerOut()
         return;
     const DueTableRefresh dueRefresh(*this);
     ++ticksSinceSend;
-    // A device that went away is left alone until Close.
-    if (serialPort->isLost())
+    if (serialPort->isLost()) {
+        endOnLostDevice(*this);
         return;
+    }
 
     if (serialPort->bytesAvailable() > 0) {
         QByteArray received;

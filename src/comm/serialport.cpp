@@ -133,6 +133,14 @@ bool SerialPort::isOpen() const
     return port->isOpen();
 }
 
+bool SerialPort::takeLossReport()
+{
+    if (portState != Lost || lossReported)
+        return false;
+    lossReported = true;
+    return true;
+}
+
 bool SerialPort::setBaudRate(qint32 baudRate)
 {
     return port->setBaudRate(baudRate);

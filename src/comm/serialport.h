@@ -45,6 +45,9 @@ public:
     void close();
     bool isOpen() const;
     bool isLost() const { return portState == Lost; }
+    // True once, when first asked after the device went away: the loss is
+    // reported and what ran on the port ended only once.
+    bool takeLossReport();
 
     bool setBaudRate(qint32 baudRate);
     bool setDataBits(int dataBits);
@@ -74,6 +77,7 @@ private:
     State portState = Closed;
     long timeoutMs = 0;
     qint64 unwritten = 0;
+    bool lossReported = false;
 };
 
 // The device to open for a name of the Port list. A bare name is a device of
