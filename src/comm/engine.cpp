@@ -67,6 +67,20 @@ void applyChannelValues(const QList<XmlNodeModel *> &channelModels, const QStrin
     }
 }
 
+// Ends the exchange in progress: the line, the record and every count; the
+// queue is left as it is.
+void clearExchange(MainWindow &window)
+{
+    window.replyLine.clear();
+    window.currentCommandLine.clear();
+    window.clearCommandRecord(window.currentCommand);
+    window.replyTimeoutCountdown = 0;
+    window.timeWaitCountdown = 0;
+    window.awaitingReply = 0;
+    window.retryCount = 0;
+    window.replyError = NoReplyError;
+}
+
 } // namespace
 
 // One engine step per tick. A running time-wait blocks everything else; while
@@ -299,14 +313,8 @@ void MainWindow::engineGiveUp()
         operationStep = StepIdle;
         clearCommandRecord(currentCommand);
     }
-    replyLine.clear();
-    currentCommandLine.clear();
-    clearCommandRecord(currentCommand);
-    replyTimeoutCountdown = 0;
-    timeWaitCountdown = 0;
-    awaitingReply = 0;
-    retryCount = 0;
-    replyError = NoReplyError;
+    // The queue goes on with its next line.
+    clearExchange(*this);
 }
 
 // Sends the next line, or the same line again on a retry, when nothing is
@@ -376,12 +384,5 @@ void MainWindow::engineFillFromRows()
 void MainWindow::resetCommandEngine()
 {
     commandQueue.clear();
-    replyLine.clear();
-    currentCommandLine.clear();
-    clearCommandRecord(currentCommand);
-    replyTimeoutCountdown = 0;
-    timeWaitCountdown = 0;
-    awaitingReply = 0;
-    retryCount = 0;
-    replyError = NoReplyError;
+    clearExchange(*this);
 }
