@@ -1,7 +1,7 @@
 // Terminal throughput and the cost of the poll tick, over a pseudo-terminal.
 //
 //   bench_terminal [--model-dir DIR] [--model NAME] [--seconds N] [--mebibytes N]
-//                  [--hidden 1]
+//                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
 //
 // The window runs in a temporary working folder that holds a copy of the
 // Model folder (DIR, or data/Model of the source tree); with --model the
@@ -203,7 +203,7 @@ private:
     void prepare()
     {
         // Fresh view and counts, so that every run starts alike.
-        window->ui->textEdit_2->clear();
+        QMetaObject::invokeMethod(window, "on_pushButton_3_clicked"); // Data Clear
         window->receivedByteCount = 0;
         window->rxBuffer.clear();
         runEventLoopFor(100);
@@ -261,6 +261,8 @@ int main(int argc, char **argv)
     int seconds = 5;
     int mebibytes = 4;
     bool hidden = false;
+    QString only;
+    QString modes = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--model-dir"))
@@ -273,6 +275,10 @@ int main(int argc, char **argv)
             mebibytes = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--hidden"))
             hidden = args[i + 1].toInt() != 0;
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
+        else if (args[i] == QLatin1String("--modes"))
+            modes = args[i + 1];
     }
 
     TestFolder folder;
@@ -319,6 +325,9 @@ int main(int argc, char **argv)
     const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
     const QByteArray burst = randomBytes(qsizetype(mebibytes) << 20);
     for (const int mode : {int(Communication), int(Configuration)}) {
+        if (modes != QLatin1String("both") &&
+            modes != QLatin1String(mode == Communication ? "comm" : "conf"))
+            continue;
         window->workMode = mode;
         window->setBusy(0);
         std::printf("%s mode:\n", mode == Communication ? "Communication" : "Configuration");
@@ -326,8 +335,10 @@ int main(int argc, char **argv)
         const double idle = bench.idleShare(seconds * 1000, &ticksPerSecond);
         std::printf("  %-28s %5.1f %% CPU, %.0f ticks/s\n", "open port, idle", 100 * idle,
                     ticksPerSecond);
-        print("115200-baud text lines", bench.paced(paced, seconds * 1000));
-        print("full speed, random bytes", bench.fullSpeed(burst, 300000));
+        if (only != QLatin1String("full"))
+            print("115200-baud text lines", bench.paced(paced, seconds * 1000));
+        if (only != QLatin1String("paced"))
+            print("full speed, random bytes", bench.fullSpeed(burst, 300000));
     }
 
     QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");
