@@ -29,6 +29,7 @@ class CheckGroup;
 class DataView;
 class FramePacer;
 class ModuleInfo;
+struct SettingEntry;
 class SerialPort;
 class XmlNodeModel;
 
@@ -198,6 +199,11 @@ public:
     void setBusy(int value);
     bool loadConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
     bool saveConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
+    // The persisted controls in the order of the settings file, which the
+    // reader and the writer walk; the element that stores control (the style
+    // actions' elements are the style names).
+    QList<SettingEntry> settingEntries();
+    QString settingElement(const QObject *control);
 
     // Parameter pages.
     bool loadModuleXml(const QString &fileName, QDomDocument *doc, const QString &section);
@@ -254,6 +260,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+private:
+    // The stages of runCommandEngine, in the order a tick runs them.
+    bool engineTimeWait();
+    bool engineStepHandOver();
+    void engineCompletion();
+    void engineReplyLines();
+    void engineBackspace();
+    void engineReplyLine();
+    void engineTimeout();
+    void engineGiveUp();
+    void engineDispatch();
+    void engineFillFromRows();
 
 private slots:
     void on_checkBox_7_toggled(bool checked);
