@@ -139,6 +139,7 @@ void TestEngineSteps::wakeAnswerAndVersionQuery()
     // The device's echo of the wake string is taken off the Data view.
     auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("ab") + QStringLiteral("ssssssssss\r"));
+    drawPending(rig.window.get());
     const int shown = int(data->toPlainText().size());
     rig.deviceSends("ssssssssss\r\n");
     rig.tick();

@@ -31,7 +31,8 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     return true;
 }
 
-DataView::DataView(QTextEdit *view) : QObject(view), view(view)
+DataView::DataView(QTextEdit *view, const ViewBound &bound)
+    : QObject(view), view(view), bound(bound)
 {
     // Undo would keep every dropped text; the view is read-only anyway.
     view->document()->setUndoRedoEnabled(false);
@@ -60,7 +61,7 @@ void DataView::draw()
     for (const QString &text : std::as_const(pending))
         cursor.insertText(text);
     pending.clear();
-    dropOldestText(doc, kViewBound);
+    dropOldestText(doc, bound);
     cursor.endEditBlock();
     view->moveCursor(QTextCursor::End);
 }

@@ -34,8 +34,8 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 class DataView : public QObject
 {
 public:
-    // Becomes a child of view; keeps the view's history within kViewBound.
-    explicit DataView(QTextEdit *view);
+    // Becomes a child of view; keeps the view's history within bound.
+    explicit DataView(QTextEdit *view, const ViewBound &bound = kViewBound);
 
     void append(const QString &text);
     bool hasPending() const { return !pending.isEmpty(); }
@@ -51,6 +51,7 @@ public:
 
 private:
     QTextEdit *view;
+    ViewBound bound;
     // One insertion each; texts are joined wherever that gives the same
     // document (a CR at the end of one and an LF at the start of the next
     // would otherwise make one line break of two).
