@@ -674,6 +674,10 @@ Version %1
         <source>click</source>
         <translation>点击</translation>
     </message>
+    <message>
+        <source>Channel Parameter: Busy, try again when the operation has ended!</source>
+        <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>
