@@ -580,6 +580,7 @@ void TestEngineSteps::echoErase()
 
     auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("earlier bytes|") + shown);
+    drawPending(rig.window.get());
     const QString before = data->toPlainText();
     rig.deviceSends("ssssssssss\r\n");
     rig.tick();
