@@ -675,6 +675,10 @@ Version %1
         <translation>点击</translation>
     </message>
     <message>
+        <source>Channel Parameter: Busy, try again when the operation has ended!</source>
+        <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
+    </message>
+    <message>
         <source>The saved Send Area text is longer than %1 characters and was not restored.</source>
         <translation>保存的发送区文本超过 %1 个字符，未恢复。</translation>
     </message>
