@@ -1,13 +1,12 @@
 #include "mainwindow.h"
 
 #include "atprotocol.h"
+#include "dataview.h"
 #include "mainwindowform.h"
 #include "rowtags.h"
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
-#include <QTextCursor>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -171,12 +170,7 @@ void MainWindow::engineReplyLines()
 // view and the reply line, and up to two bytes off the sent line.
 void MainWindow::engineBackspace()
 {
-    QTextEdit *view = ui->textEdit_2;
-    view->moveCursor(QTextCursor::End);
-    view->moveCursor(QTextCursor::Left);
-    view->textCursor().deletePreviousChar();
-    view->moveCursor(QTextCursor::Left);
-    view->textCursor().deletePreviousChar();
+    dataView->removeBeforeLast(2);
     // The BS itself was never appended to the line.
     if (!replyLine.isEmpty())
         replyLine.chop(1);
