@@ -5,8 +5,8 @@
 #include "mainwindow.h"
 #include "xmlnodemodel.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextEdit>
 
 namespace {
 
@@ -269,7 +269,7 @@ void TestEngine::backspaceEditsTheLines()
     // The sent line loses its last two bytes too.
     QCOMPARE(rig.window->currentCommandLine, QByteArray("AT+A"));
     // On the Data view two characters go, the BS itself stays.
-    QCOMPARE(rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"))->toPlainText(),
+    QCOMPARE(rig.window->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_2"))->toPlainText(),
              QStringLiteral("+A:\b"));
 
     rig.deviceSends("3\r");

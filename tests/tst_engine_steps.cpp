@@ -8,10 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextEdit>
 
 namespace {
 
@@ -143,7 +143,7 @@ void TestEngineSteps::wakeAnswerAndVersionQuery()
     QCOMPARE(rig.takeSent(), QByteArray("ssssssssss\r"));
 
     // The device's echo of the wake string is taken off the Data view.
-    auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
+    auto *data = rig.window->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("ab") + QStringLiteral("ssssssssss\r"));
     drawPending(rig.window.get());
     const int shown = int(data->toPlainText().size());
@@ -578,7 +578,7 @@ void TestEngineSteps::echoErase()
     rig.tick();
     QCOMPARE(rig.takeSent(), QByteArray("ssssssssss\r"));
 
-    auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
+    auto *data = rig.window->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("earlier bytes|") + shown);
     drawPending(rig.window.get());
     const QString before = data->toPlainText();

@@ -13,12 +13,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -58,7 +58,7 @@ private:
     }
     QComboBox *modelList() const { return widget<QComboBox>("comboBox_8"); }
     QTabWidget *tabs() const { return widget<QTabWidget>("tabWidget_3"); }
-    QString log() const { return widget<QTextEdit>("textEdit")->toPlainText(); }
+    QString log() const { return widget<QPlainTextEdit>("textEdit")->toPlainText(); }
 
     void select(const QString &model)
     {

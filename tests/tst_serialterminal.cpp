@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -579,7 +580,7 @@ void TestSerialTerminal::typingIntoDataView()
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QVERIFY(openAs(Communication));
-    QTextEdit *view = window->ui->textEdit_2;
+    QPlainTextEdit *view = window->ui->textEdit_2;
     view->setFocus();
     QVERIFY(view->hasFocus());
 

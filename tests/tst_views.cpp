@@ -5,10 +5,10 @@
 #include "mainwindowform.h"
 #include "testsupport.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 
 class TestViews : public QObject
 {
@@ -28,7 +28,7 @@ private slots:
     void logViewBound();
 
 private:
-    QTextEdit *data() const { return window->ui->textEdit_2; }
+    QPlainTextEdit *data() const { return window->ui->textEdit_2; }
 
     std::unique_ptr<TestFolder> folder;
     std::unique_ptr<BoxAnswerer> answerer;
@@ -102,7 +102,7 @@ void TestViews::waitingTextDrawnAsInsertedOneByOne()
 {
     QFETCH(QStringList, pieces);
 
-    QTextEdit reference;
+    QPlainTextEdit reference;
     for (const QString &piece : pieces) {
         reference.moveCursor(QTextCursor::End);
         reference.insertPlainText(piece);
@@ -160,10 +160,10 @@ void TestViews::longStreamKeepsTheNewestText()
     QFETCH(bool, window);
     QFETCH(bool, lineBreaks);
 
-    QTextEdit plainView;
+    QPlainTextEdit plainView;
     const ViewBound bound = window ? kViewBound : ViewBound{16 * 1024, 500};
     DataView *owner = window ? this->window->dataView : new DataView(&plainView, bound);
-    QTextEdit *view = window ? data() : &plainView;
+    QPlainTextEdit *view = window ? data() : &plainView;
 
     // Three times the bound, in pieces as the tick appends them; every piece
     // different, so that the kept text shows which pieces it came from.

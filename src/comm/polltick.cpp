@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -126,7 +126,7 @@ private:
 
 } // namespace
 
-void forwardTypedKeys(QTextEdit *dataView, QWidget *window)
+void forwardTypedKeys(QPlainTextEdit *dataView, QWidget *window)
 {
     dataView->installEventFilter(new TypedKeyForwarder(window, dataView));
 }

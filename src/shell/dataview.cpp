@@ -1,9 +1,9 @@
 #include "dataview.h"
 
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
 {
@@ -31,7 +31,7 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     return true;
 }
 
-DataView::DataView(QTextEdit *view, const ViewBound &bound)
+DataView::DataView(QPlainTextEdit *view, const ViewBound &bound)
     : QObject(view), view(view), bound(bound)
 {
     // Undo would keep every dropped text; the view is read-only anyway.

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class QTextDocument;
-class QTextEdit;
+class QPlainTextEdit;
 
 // How much history a text view keeps: the newest characters (line breaks
 // included) and lines, whichever limit is reached first.
@@ -35,7 +35,7 @@ class DataView : public QObject
 {
 public:
     // Becomes a child of view; keeps the view's history within bound.
-    explicit DataView(QTextEdit *view, const ViewBound &bound = kViewBound);
+    explicit DataView(QPlainTextEdit *view, const ViewBound &bound = kViewBound);
 
     void append(const QString &text);
     bool hasPending() const { return !pending.isEmpty(); }
@@ -50,7 +50,7 @@ public:
     void clear();
 
 private:
-    QTextEdit *view;
+    QPlainTextEdit *view;
     ViewBound bound;
     // One insertion each; texts are joined wherever that gives the same
     // document (a CR at the end of one and an LF at the start of the next

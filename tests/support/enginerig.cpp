@@ -4,7 +4,7 @@
 #include "pty.h"
 #include "xmlnodemodel.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <utility>
@@ -92,7 +92,7 @@ void EngineRig::deviceSends(const QByteArray &bytes)
 
 QStringList EngineRig::logLines() const
 {
-    return window->findChild<QTextEdit *>(QStringLiteral("textEdit"))
+    return window->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))
         ->toPlainText()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -4,8 +4,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <cerrno>
@@ -390,9 +390,9 @@ void ScriptedDtu::writeOut()
         writeNotifier->setEnabled(!output.isEmpty());
 }
 
-LogRecorder::LogRecorder(QTextEdit *log) : QObject(log), view(log)
+LogRecorder::LogRecorder(QPlainTextEdit *log) : QObject(log), view(log)
 {
-    connect(view, &QTextEdit::textChanged, this, &LogRecorder::update);
+    connect(view, &QPlainTextEdit::textChanged, this, &LogRecorder::update);
     update();
 }
 

@@ -12,7 +12,7 @@
 
 class QSocketNotifier;
 class QTimer;
-class QTextEdit;
+class QPlainTextEdit;
 
 // A DTU played on the device end of a pseudo-terminal (the master of a
 // PtyPair, or one end of a socat pair). It wakes on "+++" and/or
@@ -150,7 +150,7 @@ class LogRecorder : public QObject
     Q_OBJECT
 
 public:
-    explicit LogRecorder(QTextEdit *log);
+    explicit LogRecorder(QPlainTextEdit *log);
     QStringList lines() const { return recorded; }
     bool has(const QString &line) const { return recorded.contains(line); }
     // The lines in their order, each found after the one before it.
@@ -159,7 +159,7 @@ public:
 private:
     void update();
 
-    QTextEdit *view;
+    QPlainTextEdit *view;
     QString seen;
     QStringList recorded;
 };
