@@ -21,9 +21,6 @@ QByteArray hex(const char *digits)
     return QByteArray::fromHex(digits);
 }
 
-constexpr int Read = 1;
-constexpr int Write = 2;
-
 // A window with the ZigBee fixture model; the Type list gets the ZigBee entry
 // that the form does not offer.
 std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType = true)
@@ -333,7 +330,7 @@ void tst_Zigbee::readReply()
     QFETCH(QByteArray, line);
     ZigbeeReplyState state;
     state.zigbeeType = true;
-    state.transferMode = Read;
+    state.transferMode = TransferRead;
     state.command = command;
     const ZigbeeDecision decision = zigbeeDecide(rx, state);
     QCOMPARE(decision.reply, line.isEmpty() ? ZigbeeReply::Unchanged : ZigbeeReply::ReadValue);
@@ -394,7 +391,7 @@ void tst_Zigbee::writeAcknowledgement()
     QFETCH(bool, acknowledged);
     ZigbeeReplyState state;
     state.zigbeeType = true;
-    state.transferMode = Write;
+    state.transferMode = TransferWrite;
     state.command = command;
     state.value = value;
     const ZigbeeDecision decision = zigbeeDecide(rx, state);
@@ -418,18 +415,18 @@ void tst_Zigbee::probeAnswer_data()
     QTest::newRow("any device type")
         << false << false << 0 << true << answer << ZigbeeReply::ProbeAnswered;
     QTest::newRow("DTU load still sees it")
-        << false << false << Read << true << answer << ZigbeeReply::ProbeAnswered;
+        << false << false << int(TransferRead) << true << answer << ZigbeeReply::ProbeAnswered;
     QTest::newRow("no scan") << false << true << 0 << false << answer << ZigbeeReply::Unchanged;
     QTest::newRow("communication mode")
         << true << true << 0 << true << answer << ZigbeeReply::Unchanged;
     QTest::newRow("ZigBee read takes precedence")
-        << false << true << Read << true << answer << ZigbeeReply::Unchanged;
+        << false << true << int(TransferRead) << true << answer << ZigbeeReply::Unchanged;
     QTest::newRow("other bytes") << false << true << 0 << true << hex("0102030405fe")
                                  << ZigbeeReply::Unchanged;
     QTest::newRow("seven bytes") << false << true << 0 << true << answer + '\r'
                                  << ZigbeeReply::Unchanged;
     QTest::newRow("communication mode ZigBee read")
-        << true << true << Read << false << hex("12ab") << ZigbeeReply::Unchanged;
+        << true << true << int(TransferRead) << false << hex("12ab") << ZigbeeReply::Unchanged;
 }
 
 void tst_Zigbee::probeAnswer()
@@ -594,9 +591,9 @@ void tst_Zigbee::engineTakesAReadReplyAsSuccess_data()
     QTest::addColumn<bool>("settles");
 
     // The row's ackok is "ok", which no read reply carries.
-    QTest::newRow("ZigBee read") << true << Read << true;
-    QTest::newRow("ZigBee write") << true << Write << false;
-    QTest::newRow("DTU read") << false << Read << false;
+    QTest::newRow("ZigBee read") << true << int(TransferRead) << true;
+    QTest::newRow("ZigBee write") << true << int(TransferWrite) << false;
+    QTest::newRow("DTU read") << false << int(TransferRead) << false;
 }
 
 void tst_Zigbee::engineTakesAReadReplyAsSuccess()

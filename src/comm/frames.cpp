@@ -21,9 +21,14 @@ struct RowRef
     int row = -1;
 };
 
+// How findRow reads a row's type cell: the base it is read in, or not at all.
+constexpr int TypeNotCompared = 0;
+constexpr int TypeInHex = 16;
+constexpr int TypeInDecimal = 10;
+
 // The first parameter row with the record's id (the cell holds it in
-// hexadecimal) and, when typeBase is not 0, its type read in that base. A row
-// without a readable id is no parameter of the framed exchange.
+// hexadecimal) and, unless typeBase is TypeNotCompared, its type read in that
+// base. A row without a readable id is no parameter of the framed exchange.
 RowRef findRow(const QList<XmlNodeModel *> &models, int id, int type, int typeBase)
 {
     for (XmlNodeModel *model : models) {
@@ -32,7 +37,7 @@ RowRef findRow(const QList<XmlNodeModel *> &models, int id, int type, int typeBa
             bool ok = false;
             if (model->childValue(row, QStringLiteral("id")).toInt(&ok, 16) != id || !ok)
                 continue;
-            if (typeBase != 0) {
+            if (typeBase != TypeNotCompared) {
                 const int rowType =
                     model->childValue(row, QStringLiteral("type")).toInt(&ok, typeBase);
                 if (rowType != type || !ok)
@@ -119,7 +124,7 @@ void storeRecords(MainWindow &window, const ReadAllRecords &read, int storeTypeB
     }
     if (read.overrun)
         reportRowError(window, findRow(window.parameterModels, read.overrunRecord.id,
-                                       read.overrunRecord.type, 10));
+                                       read.overrunRecord.type, TypeInDecimal));
 }
 
 } // namespace
@@ -240,7 +245,7 @@ bool MainWindow::VRxx52_SaveAll_Pro(QByteArray &buffer)
     }
     for (const AckResult &result : ack.results) {
         if (result.result != 0)
-            reportRowError(*this, findRow(parameterModels, result.id, 0, 0));
+            reportRowError(*this, findRow(parameterModels, result.id, 0, TypeNotCompared));
     }
     buffer.clear();
     return true;
@@ -250,7 +255,7 @@ bool MainWindow::zigbee_LoadAll_Pro(QByteArray &buffer)
 {
     if (!receiveFrame(*this, buffer, FrameFamily::Marked, false))
         return false;
-    storeRecords(*this, parseMarkedReadAll(buffer), 10);
+    storeRecords(*this, parseMarkedReadAll(buffer), TypeInDecimal);
     refreshParameterTables();
     buffer.clear();
     return true;

@@ -19,7 +19,11 @@ namespace {
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 
+// Ticks to wait for the answer to the version query.
 constexpr int kVersionTimeout = 3000;
+// Ticks to wait for the answer to "AT+SUPBATCH", the operate-mode query that
+// follows close echo.
+constexpr int kOperateModeTimeout = 3000;
 constexpr int kFixedTimeWait = 222;
 // Ticks between the CR that calms the device and "AT+RESET".
 constexpr int kResetDelay = 2000;
@@ -525,7 +529,7 @@ void MainWindow::runOperationStep()
         resetCommandEngine();
         operationStep = StepGetOperateMode;
         prepareFixedCommand(currentCommand, tr("Get Operate Mode"),
-                            QStringLiteral("AT+SUPBATCH\r\n"), kVersionTimeout, kFixedTimeWait,
+                            QStringLiteral("AT+SUPBATCH\r\n"), kOperateModeTimeout, kFixedTimeWait,
                             QStringLiteral("OK"));
         commandQueue += currentCommand.command.toLocal8Bit();
         setBusy(1);

@@ -10,29 +10,25 @@
 #include "terminal.h"
 #include "xmlnodemodel.h"
 
-namespace {
-
-// The module takes its command one byte per write call.
-void writeFrame(MainWindow &window, const QByteArray &frame)
+void MainWindow::sendHexWithChecksum(QByteArray &hexText)
 {
-    if (!window.serialPort)
-        return;
-    for (char byte : frame) {
-        window.serialPort->write(QByteArray(1, byte));
-        ++window.sentByteCount;
-        window.updateStatusBar();
-    }
+    sendZigbeeFrame(hexText, tr("ERROR: save config Parameters!"));
 }
 
-} // namespace
-
-void MainWindow::sendHexWithChecksum(QByteArray &hexText)
+// The module takes its command one byte per write call.
+void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine)
 {
     int badPairs = 0;
     const QByteArray frame = takeHexFrame(hexText, &badPairs);
     for (int i = 0; i < badPairs; ++i)
-        appendLog(tr("ERROR: save config Parameters!"));
-    writeFrame(*this, frame);
+        appendLog(badPairLine);
+    if (!serialPort)
+        return;
+    for (const char byte : frame) {
+        serialPort->write(QByteArray(1, byte));
+        ++sentByteCount;
+        updateStatusBar();
+    }
 }
 
 void MainWindow::zigbeeWriteParameter()

@@ -11,7 +11,7 @@
 // back into reply lines.
 
 // The frame itself (the bytes and their checksum) is takeHexFrame of
-// terminal.h, which the poll tick's read transmit uses as well.
+// terminal.h; the window's sendZigbeeFrame writes it for every command.
 
 // A dispatched write line "AT+" + command + "=" + value + CR split into its
 // command and value, and the hex text of the module's write command (empty

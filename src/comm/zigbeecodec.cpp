@@ -3,10 +3,9 @@
 
 #include "zigbee.h"
 
-namespace {
+#include "transfermode.h"
 
-constexpr int TransferRead = 1;
-constexpr int TransferWrite = 2;
+namespace {
 
 constexpr char ProbeAnswer[] = "0102030405FF";
 

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "commandrecord.h"
+#include "transfermode.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -60,7 +61,6 @@ enum DeviceType { DtuDevice = 0, ZigBeeDevice = 1 };
 
 enum ReplyError { NoReplyError = 0, ErrorReply = 1, ReplyTimeout = 2 };
 enum PendingOperation { NoOperation = 0, LoadOperation = 1, SaveOperation = 2 };
-enum TransferMode { TransferNone = 0, TransferRead = 1, TransferWrite = 2 };
 
 enum OperationStep {
     StepIdle = 0,
@@ -228,6 +228,9 @@ public:
     // connectSlotsByName looks at.
     void on_pushButton_12_clicked();
     void sendHexWithChecksum(QByteArray &hexText);
+    // Writes the frame of a hex text as sendHexWithChecksum does; badPairLine
+    // is the Log line for each pair that is no hex number.
+    void sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine);
     void zigbeeWriteParameter();
     void zigbeeDecodeReply();
     void zigbeeScanBaudRate();
