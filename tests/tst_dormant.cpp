@@ -607,7 +607,7 @@ void tst_Dormant::delayedSaveAll()
         auto cell = [&](const char *tag) {
             return row.first->childValue(row.second, QLatin1String(tag));
         };
-        appendWriteAllRecord(payload, {cell("id"), cell("type"), cell("value")});
+        appendWriteAllRecord(payload, {cell("id"), cell("type"), cell("value")}, false);
     }
     const QByteArray frame = bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload));
     session.device.answer("AT", "OK\r\n");

@@ -674,6 +674,10 @@ Version %1
         <source>click</source>
         <translation>点击</translation>
     </message>
+    <message>
+        <source>ERROR: the value of %1 is longer than %2 bytes, nothing sent!</source>
+        <translation>错误：%1的值超过%2字节，未发送任何数据！</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>

@@ -106,6 +106,12 @@ bool receiveFrame(MainWindow &window, QByteArray &buffer, FrameFamily family, bo
     return true;
 }
 
+// Parameter 41 is shown, and written, in decimal only for this brand.
+bool decimalForHexShownId()
+{
+    return brandName.compare(QLatin1String("Kemo"), Qt::CaseInsensitive) == 0;
+}
+
 void reportRowError(MainWindow &window, const RowRef &row)
 {
     if (row.model)
@@ -158,8 +164,7 @@ bool MainWindow::VRxx52_LoadAll_Pro(QByteArray &buffer)
 {
     if (!receiveFrame(*this, buffer, FrameFamily::Braced, false))
         return false;
-    const bool kemo = brandName.compare(QLatin1String("Kemo"), Qt::CaseInsensitive) == 0;
-    storeRecords(*this, parseBracedReadAll(buffer, kemo), 16);
+    storeRecords(*this, parseBracedReadAll(buffer, decimalForHexShownId()), TypeInHex);
     refreshParameterTables();
     buffer.clear();
     return true;
@@ -190,9 +195,18 @@ void MainWindow::VRxx52_on_saveAll_clicked_fun()
             for (int row = 0; row < rows; ++row) {
                 if (!model->isRowChecked(row))
                     continue;
-                appendWriteAllRecord(payload, {model->childValue(row, QStringLiteral("id")),
-                                               model->childValue(row, QStringLiteral("type")),
-                                               model->childValue(row, QStringLiteral("value"))});
+                const WriteAllRow record = {model->childValue(row, QStringLiteral("id")),
+                                            model->childValue(row, QStringLiteral("type")),
+                                            model->childValue(row, QStringLiteral("value"))};
+                if (!appendWriteAllRecord(payload, record, decimalForHexShownId())) {
+                    // A wrapped length would mislead the device about every
+                    // record after it.
+                    appendLog(tr("ERROR: the value of %1 is longer than %2 bytes, nothing sent!")
+                                  .arg(model->childValue(row, QStringLiteral("name")))
+                                  .arg(MaxRecordTextBytes));
+                    setBusy(0);
+                    return;
+                }
             }
         }
         if (!payload.isEmpty()) {
