@@ -151,7 +151,11 @@ private slots:
     void tickRefreshesTablesOnce_data();
     void tickRefreshesTablesOnce();
     void loadAndSaveEveryCommand();
-    void failedWriteIsReported();
+    void keyWrite_data();
+    void keyWrite();
+    void failedReopenEndsTheScan();
+    void openWithDtuTypeRunsNoScan_data();
+    void openWithDtuTypeRunsNoScan();
 
 private:
     BoxAnswerer answerer;
@@ -373,8 +377,12 @@ void tst_Zigbee::writeAcknowledgement_data()
         << QByteArray("fc01916458") << QByteArray("TRANS") << hex("060708090b") << false;
     QTest::newRow("key equals value")
         << QByteArray("fc33d4a1a201") << QByteArray("0A0B") << hex("0a0b") << true;
-    QTest::newRow("key compared upper case")
-        << QByteArray("fc33d4a1a201") << QByteArray("0a0b") << hex("0a0b") << false;
+    QTest::newRow("key typed in lower case")
+        << QByteArray("fc33d4a1a201") << QByteArray("0a0b") << hex("0a0b") << true;
+    QTest::newRow("key in mixed case")
+        << QByteArray("fc33d4a1a201") << QByteArray("aB0c") << hex("ab0c") << true;
+    QTest::newRow("key with other digits")
+        << QByteArray("fc33d4a1a201") << QByteArray("0a0c") << hex("0a0b") << false;
     QTest::newRow("rate: any six bytes")
         << QByteArray("fc019106") << QByteArray("9600") << hex("000000000000") << true;
     QTest::newRow("parity") << QByteArray("fc01919e46") << QByteArray("Odd") << hex("060708090a")
@@ -886,8 +894,23 @@ void tst_Zigbee::loadAndSaveEveryCommand()
     QCOMPARE(window->busy, 0);
 }
 
-void tst_Zigbee::failedWriteIsReported()
+void tst_Zigbee::keyWrite_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("upper case") << "0A0B" << true;
+    // The module answers with the bytes, which read as upper-case hex.
+    QTest::newRow("lower case") << "0a0b" << true;
+    // Three bytes make a frame the module does not take: every resend goes
+    // through the same frame and the row reports the failure.
+    QTest::newRow("three bytes: reported") << "0a0b0c" << false;
+}
+
+void tst_Zigbee::keyWrite()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
@@ -895,23 +918,97 @@ void tst_Zigbee::failedWriteIsReported()
     auto window = scannedWindow(folder, pty, module, B9600);
     QVERIFY(window);
 
-    // The module echoes the key in upper case, so a key written in lower
-    // case is never acknowledged; every resend goes through the same frame.
-    const QString key = QStringLiteral("fc33d4a1a201");
-    setValue(*window, key, QStringLiteral("0a0b"));
-    const auto row = rowOf(*window, key);
+    const QByteArray key = "fc33d4a1a201";
+    const QString before = module.value(key);
+    setValue(*window, QString::fromLatin1(key), typed);
+    const auto row = rowOf(*window, QString::fromLatin1(key));
     QVERIFY(row.first);
     row.first->setChildValue(row.second, QStringLiteral("timeout"), QStringLiteral("100"));
     row.first->setRowChecked(row.second, 2);
     module.clearHistory();
     QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
-    QVERIFY(PtyPair::pumpUntil(
-        [&] { return logLines(*window).contains(QStringLiteral("Key|密钥 ERROR!")); }, 30000));
-    QCOMPARE(module.writesOf(key.toLatin1()), 1 + window->maxRetry);
-    QCOMPARE(module.value(key.toLatin1()), QStringLiteral("0A0B"));
-    QCOMPARE(valueOf(*window, key), QString());
+    const QString outcome =
+        taken ? QStringLiteral("Save Parameter: Completed!") : QStringLiteral("Key|密钥 ERROR!");
+    QVERIFY(PtyPair::pumpUntil([&] { return logLines(*window).contains(outcome); }, 30000));
     QCOMPARE(window->busy, 0);
-    QVERIFY(!logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")));
+    if (taken) {
+        QCOMPARE(module.writesOf(key), 1);
+        QCOMPARE(module.value(key), typed.toUpper());
+        QCOMPARE(valueOf(*window, QString::fromLatin1(key)), typed);
+        QVERIFY(!logLines(*window).contains(QStringLiteral("Key|密钥 ERROR!")));
+    } else {
+        QCOMPARE(module.writesOf(key), 0);
+        QCOMPARE(module.stray().size(), (1 + window->maxRetry) * 8);
+        QCOMPARE(module.value(key), before);
+        QCOMPARE(valueOf(*window, QString::fromLatin1(key)), QString());
+        QVERIFY(!logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")));
+    }
+}
+
+void tst_Zigbee::failedReopenEndsTheScan()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    QCOMPARE(window->baudScanActive, 1);
+    // The test runs the ticks itself. The port is gone by the first step.
+    window->pollTimer->stop();
+    window->ui->comboBox->setEditText(folder.path() + QStringLiteral("/gone"));
+    int ticks = 0;
+    while (window->serialPort && ticks < 1000) {
+        QVERIFY(invoke(*window, "serialTimerOut"));
+        ++ticks;
+    }
+    QCOMPARE(ticks, 201);
+    QVERIFY(!window->serialPort);
+    QCOMPARE(window->baudScanActive, 0);
+    QCOMPARE(logLines(*window).last(),
+             QStringLiteral("ERROR: can not reopen the serial port at 2400, the zigbee baud rate "
+                            "scan has ended!"));
+    QVERIFY(window->ui->pushButton->isEnabled());
+    QVERIFY(!window->ui->pushButton_2->isEnabled());
+}
+
+void tst_Zigbee::openWithDtuTypeRunsNoScan_data()
+{
+    QTest::addColumn<bool>("failedReopen");
+    QTest::newRow("scan interrupted by Close") << false;
+    QTest::newRow("scan ended by a failed reopen") << true;
+}
+
+void tst_Zigbee::openWithDtuTypeRunsNoScan()
+{
+    QFETCH(bool, failedReopen);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    QCOMPARE(window->baudScanActive, 1);
+    if (failedReopen) {
+        window->pollTimer->stop();
+        window->ui->comboBox->setEditText(folder.path() + QStringLiteral("/gone"));
+        for (int tick = 0; tick < 1000 && window->serialPort; ++tick)
+            QVERIFY(invoke(*window, "serialTimerOut"));
+        QVERIFY(!window->serialPort);
+    } else {
+        window->ui->pushButton_2->click();
+        QVERIFY(!window->serialPort);
+    }
+
+    window->ui->comboBox_7->setCurrentIndex(DtuDevice);
+    window->ui->textEdit->clear();
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    window->pollTimer->stop();
+    const SerialPort *opened = window->serialPort;
+    for (int tick = 0; tick < 3 * 201; ++tick)
+        QVERIFY(invoke(*window, "serialTimerOut"));
+    QVERIFY(!logLines(*window).contains(QStringLiteral(">>>Close serial port success!")));
+    QVERIFY(window->serialPort == opened);
+    QCOMPARE(window->baudScanActive, 0);
+    QVERIFY(!pty.received().contains(hex("fc00910797a7d2")));
 }
 
 QTEST_MAIN(tst_Zigbee)

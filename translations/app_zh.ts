@@ -678,6 +678,10 @@ Version %1
         <source>ERROR: the value of %1 is longer than %2 bytes, nothing sent!</source>
         <translation>错误：%1的值超过%2字节，未发送任何数据！</translation>
     </message>
+    <message>
+        <source>ERROR: can not reopen the serial port at %1, the zigbee baud rate scan has ended!</source>
+        <translation>错误：无法以%1重新打开串口，ZigBee波特率扫描已结束！</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>

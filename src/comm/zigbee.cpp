@@ -102,13 +102,21 @@ void MainWindow::zigbeeScanBaudRate()
         return;
 
     const QString port = ui->comboBox->currentText();
+    const QString rate = rates.at(qMax(baudScanIndex, 0));
     on_pushButton_2_clicked();
-    if (openSerialPort(port, rates.at(qMax(baudScanIndex, 0)), QStringLiteral("8"),
-                       QStringLiteral("None"), QStringLiteral("1"), QStringLiteral("None"), 0)) {
+    if (openSerialPort(port, rate, QStringLiteral("8"), QStringLiteral("None"), QStringLiteral("1"),
+                       QStringLiteral("None"), 0)) {
         ui->pushButton_2->setEnabled(true);
         ui->pushButton->setEnabled(false);
         QByteArray probe(ZigbeeProbeCommand);
         sendHexWithChecksum(probe);
+    } else {
+        // Without a port no tick runs the next step, and a scan left running
+        // would take over the next opening of the port.
+        appendLog(tr("ERROR: can not reopen the serial port at %1, the zigbee baud rate scan "
+                     "has ended!")
+                      .arg(rate));
+        baudScanActive = 0;
     }
     ++baudScanIndex;
 }
