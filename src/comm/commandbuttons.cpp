@@ -1,16 +1,13 @@
 #include "mainwindow.h"
 
 #include "atprotocol.h"
+#include "fixedcommand.h"
 #include "mainwindowform.h"
 
 #include <QComboBox>
 #include <QDateTime>
 
 namespace {
-
-constexpr int kShortTimeout = 3000;
-constexpr int kLongTimeout = 10000;
-constexpr int kButtonTimeWait = 222;
 
 struct FixedCommandButton
 {
@@ -36,18 +33,9 @@ void startFixedCommand(MainWindow &window, const FixedCommandButton &button)
         return;
     }
     window.operationStep = button.step;
-    CommandRecord &record = window.currentCommand;
-    record.check = 0;
-    record.name = button.name;
-    record.value.clear();
-    record.description.clear();
-    record.command = button.command;
-    record.timeout = button.timeout;
-    record.timewait = kButtonTimeWait;
-    record.ackok = button.ackok;
-    record.ackerror = QStringLiteral("ERROR");
-    record.kind = FixedCommand;
-    window.commandQueue += record.command.toLocal8Bit();
+    prepareFixedCommand(window.currentCommand, button.name, button.command, button.timeout,
+                        kFixedCommandTimeWait, button.ackok);
+    window.commandQueue += window.currentCommand.command.toLocal8Bit();
     window.setBusy(1);
     window.appendLog(button.announcement);
 }
@@ -73,18 +61,19 @@ void MainWindow::on_pushButton_9_clicked()
 {
     if (workMode != Configuration)
         return;
-    startFixedCommand(*this,
-                      {StepGetVersion, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
-                       kShortTimeout, QStringLiteral("OK"), tr(">>>Get Version..."), QString()});
+    startFixedCommand(*this, {StepGetVersion, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
+                              kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Get Version..."),
+                              QString()});
 }
 
 void MainWindow::on_pushButton_8_clicked()
 {
     if (workMode != Configuration)
         return;
-    startFixedCommand(*this, {StepRestoreFactory, tr("Restore Factory"),
-                              QStringLiteral("AT+FACTORY\r\n"), kLongTimeout, QStringLiteral("OK"),
-                              tr(">>>Restore Factory,Please Wait..."), QString()});
+    startFixedCommand(*this,
+                      {StepRestoreFactory, tr("Restore Factory"), QStringLiteral("AT+FACTORY\r\n"),
+                       kSlowFixedCommandTimeout, QStringLiteral("OK"),
+                       tr(">>>Restore Factory,Please Wait..."), QString()});
 }
 
 void MainWindow::on_pushButton_10_clicked()
@@ -94,9 +83,10 @@ void MainWindow::on_pushButton_10_clicked()
     const QString model = ui->comboBox_8->currentText();
     // Most models end the list without an "OK": the first reply line settles it.
     const bool endsWithOk = model == QLatin1String("KM5939") || model == QLatin1String("KM5999V6");
-    startFixedCommand(*this, {StepGetCommandList, tr("Get Command"), QStringLiteral("AT+LIST\r\n"),
-                              kLongTimeout, endsWithOk ? QStringLiteral("OK") : QString(),
-                              tr(">>>Get Command,Please Wait..."), QString()});
+    startFixedCommand(*this,
+                      {StepGetCommandList, tr("Get Command"), QStringLiteral("AT+LIST\r\n"),
+                       kSlowFixedCommandTimeout, endsWithOk ? QStringLiteral("OK") : QString(),
+                       tr(">>>Get Command,Please Wait..."), QString()});
 }
 
 void MainWindow::on_pushButton_15_clicked()
@@ -105,7 +95,7 @@ void MainWindow::on_pushButton_15_clicked()
         return;
     const bool refused = refusesModemIdentity(ui->comboBox_8->currentText(), wakeVariant);
     startFixedCommand(*this, {StepGetImei, tr("Get IMEI"), QStringLiteral("AT+GSN\r\n"),
-                              kShortTimeout, QStringLiteral("OK"), tr(">>>Get IMEI..."),
+                              kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Get IMEI..."),
                               refused ? tr("Get IMEI:Current Model Not Support!") : QString()});
 }
 
@@ -115,7 +105,7 @@ void MainWindow::on_pushButton_16_clicked()
         return;
     const bool refused = refusesModemIdentity(ui->comboBox_8->currentText(), wakeVariant);
     startFixedCommand(*this, {StepGetImsi, tr("Get IMSI"), QStringLiteral("AT+CIMI\r\n"),
-                              kShortTimeout, QStringLiteral("OK"), tr(">>>Get IMSI..."),
+                              kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Get IMSI..."),
                               refused ? tr("Get IMSI:Current Model Not Support!") : QString()});
 }
 
@@ -126,7 +116,7 @@ void MainWindow::on_pushButton_18_clicked()
     const bool refused = refusesClock(ui->comboBox_8->currentText());
     // No acknowledgement: the first reply line settles the command.
     startFixedCommand(*this, {StepGetTime, tr("Get TIME"), QStringLiteral("AT+GETTIME\r\n"),
-                              kShortTimeout, QString(), tr(">>>Get TIME..."),
+                              kFixedCommandTimeout, QString(), tr(">>>Get TIME..."),
                               refused ? tr("Get TIME:Current Model Not Support!") : QString()});
 }
 
@@ -139,6 +129,6 @@ void MainWindow::on_pushButton_13_clicked()
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd/hh:mm:ss"));
     startFixedCommand(*this, {StepSetTime, tr("Set TIME"),
                               QStringLiteral("AT+SETTIME=") + now + QStringLiteral("\r\n"),
-                              kShortTimeout, QStringLiteral("OK"), tr(">>>Set TIME..."),
+                              kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Set TIME..."),
                               refused ? tr("Set TIME:Current Model Not Support!") : QString()});
 }

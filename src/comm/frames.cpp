@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
+#include "rowtags.h"
 #include "xmlnodemodel.h"
 
 namespace {
@@ -35,11 +36,10 @@ RowRef findRow(const QList<XmlNodeModel *> &models, int id, int type, int typeBa
         const int rows = model->rowCount(QModelIndex());
         for (int row = 0; row < rows; ++row) {
             bool ok = false;
-            if (model->childValue(row, QStringLiteral("id")).toInt(&ok, 16) != id || !ok)
+            if (model->childValue(row, idTag()).toInt(&ok, 16) != id || !ok)
                 continue;
             if (typeBase != TypeNotCompared) {
-                const int rowType =
-                    model->childValue(row, QStringLiteral("type")).toInt(&ok, typeBase);
+                const int rowType = model->childValue(row, typeTag()).toInt(&ok, typeBase);
                 if (rowType != type || !ok)
                     continue;
             }
@@ -115,8 +115,7 @@ bool decimalForHexShownId()
 void reportRowError(MainWindow &window, const RowRef &row)
 {
     if (row.model)
-        window.appendLog(row.model->childValue(row.row, QStringLiteral("name")) +
-                         MainWindow::tr("Error!"));
+        window.appendLog(row.model->childValue(row.row, nameTag()) + MainWindow::tr("Error!"));
 }
 
 // Stores the records; the braced reader matches the type cell as hexadecimal
@@ -126,7 +125,7 @@ void storeRecords(MainWindow &window, const ReadAllRecords &read, int storeTypeB
     for (const FrameRecord &record : read.records) {
         const RowRef row = findRow(window.parameterModels, record.id, record.type, storeTypeBase);
         if (row.model)
-            row.model->setChildValue(row.row, QStringLiteral("value"), record.value);
+            row.model->setChildValue(row.row, valueTag(), record.value);
     }
     if (read.overrun)
         reportRowError(window, findRow(window.parameterModels, read.overrunRecord.id,
@@ -184,8 +183,8 @@ void MainWindow::VRxx52_on_saveAll_clicked_fun()
             for (int row = 0; row < rows; ++row) {
                 if (!model->isRowChecked(row))
                     continue;
-                commandQueue += setLine(model->childValue(row, QStringLiteral("command")),
-                                        model->childValue(row, QStringLiteral("value")));
+                commandQueue += setLine(model->childValue(row, commandTag()),
+                                        model->childValue(row, valueTag()));
             }
         }
     } else if (multipleOperate == 1) {
@@ -195,14 +194,14 @@ void MainWindow::VRxx52_on_saveAll_clicked_fun()
             for (int row = 0; row < rows; ++row) {
                 if (!model->isRowChecked(row))
                     continue;
-                const WriteAllRow record = {model->childValue(row, QStringLiteral("id")),
-                                            model->childValue(row, QStringLiteral("type")),
-                                            model->childValue(row, QStringLiteral("value"))};
+                const WriteAllRow record = {model->childValue(row, idTag()),
+                                            model->childValue(row, typeTag()),
+                                            model->childValue(row, valueTag())};
                 if (!appendWriteAllRecord(payload, record, decimalForHexShownId())) {
                     // A wrapped length would mislead the device about every
                     // record after it.
                     appendLog(tr("ERROR: the value of %1 is longer than %2 bytes, nothing sent!")
-                                  .arg(model->childValue(row, QStringLiteral("name")))
+                                  .arg(model->childValue(row, nameTag()))
                                   .arg(MaxRecordTextBytes));
                     setBusy(0);
                     return;

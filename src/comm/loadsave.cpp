@@ -2,6 +2,7 @@
 
 #include "atprotocol.h"
 #include "mainwindowform.h"
+#include "rowtags.h"
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
@@ -30,9 +31,8 @@ template <size_t N> bool isOneOf(const QString &command, const char *const (&com
 // row) counts from 1 on the wire.
 QString channelWireValue(const XmlNodeModel *model, int row)
 {
-    const QString value = model->childValue(row, QStringLiteral("value"));
-    if (row == 1 &&
-        model->childValue(row, QStringLiteral("name")).contains(QLatin1String("SerialPort")))
+    const QString value = model->childValue(row, valueTag());
+    if (row == 1 && model->childValue(row, nameTag()).contains(QLatin1String("SerialPort")))
         return QString::number(value.toInt() + 1);
     return value;
 }
@@ -56,7 +56,7 @@ void MainWindow::on_pushButton_7_clicked()
                 model->setAllRowChecks(2);
             const int rows = model->rowCount(QModelIndex());
             for (int row = 0; row < rows; ++row) {
-                const QString command = model->childValue(row, QStringLiteral("command"));
+                const QString command = model->childValue(row, commandTag());
                 if (isOneOf(command, kWriteOnlyCommands))
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
@@ -96,12 +96,11 @@ void MainWindow::saveParameters()
         for (XmlNodeModel *model : std::as_const(parameterModels)) {
             const int rows = model->rowCount(QModelIndex());
             for (int row = 0; row < rows; ++row) {
-                const QString command = model->childValue(row, QStringLiteral("command"));
+                const QString command = model->childValue(row, commandTag());
                 if (isOneOf(command, kReadOnlyCommands))
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
-                    commandQueue +=
-                        setLine(command, model->childValue(row, QStringLiteral("value")));
+                    commandQueue += setLine(command, model->childValue(row, valueTag()));
             }
         }
 
@@ -113,8 +112,7 @@ void MainWindow::saveParameters()
             for (XmlNodeModel *model : std::as_const(channelModels)) {
                 const int rows = model->rowCount(QModelIndex());
                 for (int row = 0; row < rows; ++row) {
-                    if (isOneOf(model->childValue(row, QStringLiteral("command")),
-                                kReadOnlyCommands)) {
+                    if (isOneOf(model->childValue(row, commandTag()), kReadOnlyCommands)) {
                         model->setRowChecked(row, 0);
                         continue;
                     }

@@ -2,6 +2,7 @@
 
 #include "atprotocol.h"
 #include "catalogue.h"
+#include "fixedcommand.h"
 #include "mainwindowform.h"
 #include "modulecheck.h"
 
@@ -19,12 +20,6 @@ namespace {
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 
-// Ticks to wait for the answer to the version query.
-constexpr int kVersionTimeout = 3000;
-// Ticks to wait for the answer to "AT+SUPBATCH", the operate-mode query that
-// follows close echo.
-constexpr int kOperateModeTimeout = 3000;
-constexpr int kFixedTimeWait = 222;
 // Ticks between the CR that calms the device and "AT+RESET".
 constexpr int kResetDelay = 2000;
 // Wake-up cycle: ten "ssssssssss" attempts, then five "+++", and over.
@@ -38,22 +33,6 @@ const char kWakeTriplePlus[] = "+++\r";
 constexpr unsigned long kSaveAllDelayMs = 10;
 // The frame parser of this model number reads braced read-all replies.
 constexpr int kBracedReadAllModel = 4;
-
-// Prepares a one-shot command of a step or a button.
-void prepareFixedCommand(CommandRecord &record, const QString &name, const QString &command,
-                         int timeout, int timewait, const QString &ackok)
-{
-    record.check = 0;
-    record.name = name;
-    record.value.clear();
-    record.description.clear();
-    record.command = command;
-    record.timeout = timeout;
-    record.timewait = timewait;
-    record.ackok = ackok;
-    record.ackerror = QStringLiteral("ERROR");
-    record.kind = FixedCommand;
-}
 
 // The module check's item at the window's group and item index, or null.
 const CommandRecord *currentCheckItem(const MainWindow &window)
@@ -415,7 +394,7 @@ void MainWindow::runOperationStep()
         resetCommandEngine();
         operationStep = StepIdentifyModel;
         prepareFixedCommand(currentCommand, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
-                            kVersionTimeout, kFixedTimeWait, QStringLiteral("OK"));
+                            kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
         commandQueue += currentCommand.command.toLocal8Bit();
         setBusy(1);
         appendLog(tr(">>>Get Version..."));
@@ -529,8 +508,8 @@ void MainWindow::runOperationStep()
         resetCommandEngine();
         operationStep = StepGetOperateMode;
         prepareFixedCommand(currentCommand, tr("Get Operate Mode"),
-                            QStringLiteral("AT+SUPBATCH\r\n"), kOperateModeTimeout, kFixedTimeWait,
-                            QStringLiteral("OK"));
+                            QStringLiteral("AT+SUPBATCH\r\n"), kFixedCommandTimeout,
+                            kFixedCommandTimeWait, QStringLiteral("OK"));
         commandQueue += currentCommand.command.toLocal8Bit();
         setBusy(1);
         appendLog(tr(">>>Get Operate Mode..."));

@@ -6,6 +6,7 @@
 
 #include "mainwindow.h"
 #include "mainwindowform.h"
+#include "rowtags.h"
 #include "serialport.h"
 #include "terminal.h"
 #include "xmlnodemodel.h"
@@ -74,9 +75,8 @@ void MainWindow::zigbeeDecodeReply()
         for (XmlNodeModel *model : std::as_const(parameterModels)) {
             const int rows = model->rowCount(QModelIndex());
             for (int row = 0; row < rows; ++row) {
-                if (model->childValue(row, QStringLiteral("command")) ==
-                    QLatin1String(ZigbeeBaudRateCommand))
-                    model->setChildValue(row, QStringLiteral("value"), rate);
+                if (model->childValue(row, commandTag()) == QLatin1String(ZigbeeBaudRateCommand))
+                    model->setChildValue(row, valueTag(), rate);
             }
         }
         break;

@@ -246,6 +246,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+private:
+    // The stages of runCommandEngine, in the order a tick runs them.
+    bool engineTimeWait();
+    bool engineStepHandOver();
+    void engineCompletion();
+    void engineReplyLines();
+    void engineBackspace();
+    void engineReplyLine();
+    void engineTimeout();
+    void engineGiveUp();
+    void engineDispatch();
+    void engineFillFromRows();
+
 private slots:
     void on_checkBox_7_toggled(bool checked);
     uint GetCRC(QByteArray &data, int start, int stop);

@@ -1,0 +1,16 @@
+#include "fixedcommand.h"
+
+void prepareFixedCommand(CommandRecord &record, const QString &name, const QString &command,
+                         int timeout, int timewait, const QString &ackok)
+{
+    record.check = 0;
+    record.name = name;
+    record.value.clear();
+    record.description.clear();
+    record.command = command;
+    record.timeout = timeout;
+    record.timewait = timewait;
+    record.ackok = ackok;
+    record.ackerror = QStringLiteral("ERROR");
+    record.kind = FixedCommand;
+}
