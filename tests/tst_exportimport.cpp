@@ -1,5 +1,4 @@
 #include "dtusession.h"
-#include "exportimport.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "testsupport.h"
@@ -16,8 +15,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -616,13 +613,13 @@ private slots:
         QByteArray huge = "<root><model name='RW6539'>" + page + "</model><other/><!--";
         huge += QByteArray(5 * 1024 * 1024, 'x');
         huge += "--></root>";
-        QTest::newRow("huge") << huge << QString();
+        QTest::newRow("huge") << huge << "Load Error";
         // Well-formed, and enough to overflow the stack of the document builder.
         const int depth = 200000;
         QByteArray deep = "<root><model name='RW6539'><page name='P'><row><check value='0'/>";
         deep += QByteArray("<n>").repeated(depth) + QByteArray("</n>").repeated(depth);
         deep += "</row></page></model><other/></root>";
-        QTest::newRow("deeply nested") << deep << QString();
+        QTest::newRow("deeply nested") << deep << "Load Error";
     }
 
     // Each fails the import and sends nothing: the pages are gone, and the
@@ -647,47 +644,6 @@ private slots:
         QVERIFY(window->parameterModels.isEmpty());
         QVERIFY(window->modelDoc.isNull());
         QVERIFY(window->commandQueue.isEmpty());
-    }
-
-    void importableFile_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("importable");
-        const auto nested = [](int depth) {
-            return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
-        };
-        QTest::newRow("model file") << "file" << QByteArray() << true;
-        QTest::newRow("missing: the loader reports it") << "missing" << QByteArray() << true;
-        QTest::newRow("malformed: the loader reports it")
-            << "file" << QByteArray("<a><b></a>") << true;
-        QTest::newRow("64 levels") << "file" << nested(64) << true;
-        QTest::newRow("65 levels") << "file" << nested(65) << false;
-        QTest::newRow("deep before a parse error")
-            << "file" << QByteArray("<a>").repeated(100) << false;
-        QTest::newRow("4 MiB") << "file" << QByteArray(4 * 1024 * 1024, ' ') << true;
-        QTest::newRow("one byte more") << "file" << QByteArray(4 * 1024 * 1024 + 1, ' ') << false;
-        QTest::newRow("folder") << "folder" << QByteArray() << false;
-        QTest::newRow("pipe") << "pipe" << QByteArray() << false;
-    }
-
-    void importableFile()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QByteArray, content);
-        QFETCH(bool, importable);
-        const QString name = folder->path() + QStringLiteral("/candidate.xml");
-        if (kind == QLatin1String("file")) {
-            if (content.isEmpty())
-                QVERIFY(QFile::copy(QStringLiteral("Model/RW6539.xml"), name));
-            else
-                folder->writeFile(QStringLiteral("candidate.xml"), content);
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(name));
-        } else if (kind == QLatin1String("pipe")) {
-            QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-        }
-        QCOMPARE(isImportableFile(name), importable);
     }
 
     void communicationModeDoesNothing_data()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
@@ -123,6 +124,9 @@ private slots:
     void brokenFiles_data();
     void brokenFiles();
     void unwritableConfigFolder();
+    void hostileFiles_data();
+    void hostileFiles();
+    void missingConfigFolder();
     void sendAreaAndInterval();
     void batchModeSlots();
     void choicesComeBackAtNextStart();
@@ -725,6 +729,79 @@ void TestSettings::unwritableConfigFolder()
     QCOMPARE(other.firstChildElement("SendAddCR").attribute("check"), QStringLiteral("1"));
     QCOMPARE(other.firstChildElement("SendData").attribute("text"), QStringLiteral("AT"));
     QCOMPARE(currentLanguage, QStringLiteral("English"));
+}
+
+void TestSettings::hostileFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    const auto deep = [](int depth) {
+        return "<root><other><SendAddCR check=\"1\"/>" + QByteArray("<n>").repeated(depth) +
+               QByteArray("</n>").repeated(depth) + "</other></root>";
+    };
+    QTest::newRow("5,000 levels") << "file" << deep(5000)
+                                  << "nested deeper than 256 levels at line1!";
+    QTest::newRow("100,000 levels")
+        << "file" << deep(100000) << "nested deeper than 256 levels at line1!";
+    QTest::newRow("pipe") << "pipe" << QByteArray() << "not a regular file!";
+    QByteArray large = otherXml("<SendAddCR check=\"1\"/><SendData text=\"AT\"/>");
+    large.insert(large.indexOf("AT\""), QByteArray(kMaxXmlFileSize, 'A'));
+    QTest::newRow("larger than any settings file")
+        << "file" << large << QStringLiteral("larger than %1 bytes!").arg(kMaxXmlFileSize);
+}
+
+// A settings file that no run of ours wrote is refused before it is parsed:
+// the "Load Error" box, a start with the defaults, and a first save that
+// writes a sound file in its place.
+void TestSettings::hostileFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    TestFolder folder;
+    prepare(folder);
+    std::unique_ptr<WaitingFifo> fifo;
+    if (kind == QLatin1String("pipe")) {
+        fifo = std::make_unique<WaitingFifo>(folder.path() + QStringLiteral("/Config/config.xml"));
+        QVERIFY(fifo->isMade());
+    } else {
+        folder.writeFile("Config/config.xml", content);
+    }
+    BoxAnswerer answerer;
+    auto window = makeWindow();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Load Error"));
+    QCOMPARE(answerer.boxes.first().text, "Config/config.xml:" + refusal);
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
+    QVERIFY(window->configDoc.isNull());
+    QVERIFY(!window->ui->checkBox_5->isChecked());
+    QVERIFY(window->ui->textEdit_3->toPlainText().isEmpty());
+    QCOMPARE(currentLanguage, QStringLiteral("Chinese"));
+
+    window->ui->checkBox_6->setChecked(true);
+    fifo.reset();
+    QVERIFY(QFileInfo("Config/config.xml").isFile());
+    QCOMPARE(childNames(savedSettings(folder).documentElement()), QStringList{"other"});
+    QCOMPARE(savedElement(folder, "other/SendAddLF").attribute("check"), QStringLiteral("1"));
+    QCOMPARE(answerer.boxes.size(), 1);
+}
+
+// A working folder without Config/: the first save makes the folder, and the
+// next start finds what was saved.
+void TestSettings::missingConfigFolder()
+{
+    TestFolder folder;
+    folder.addAllBundledModels();
+    {
+        auto window = makeWindow();
+        QVERIFY(!folder.exists("Config"));
+        window->ui->checkBox_5->setChecked(true);
+        QVERIFY(folder.exists("Config/config.xml"));
+    }
+    auto window = makeWindow();
+    QVERIFY(window->ui->checkBox_5->isChecked());
 }
 
 // The Send Area comes back as typed, markup included; the interval comes back

@@ -2,8 +2,32 @@
 #include "testsupport.h"
 #include "xmlfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray nested(int depth)
+{
+    return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+// A document of depth elements, each inside the one before.
+QDomDocument nestedDocument(int depth)
+{
+    QDomDocument doc;
+    QDomNode parent = doc.appendChild(doc.createElement(QStringLiteral("n")));
+    for (int i = 1; i < depth; ++i)
+        parent = parent.appendChild(doc.createElement(QStringLiteral("n")));
+    return doc;
+}
+
+} // namespace
 
 class TestXmlFile : public QObject
 {
@@ -15,6 +39,14 @@ private slots:
     void loadBrokenFiles_data();
     void loadBrokenFiles();
     void loadMissingFileIsSilent();
+    void loadRefusals_data();
+    void loadRefusals();
+    void nonXmlCharacters_data();
+    void nonXmlCharacters();
+    void saveRefusals_data();
+    void saveRefusals();
+    void saveKeepsWhatXmlHolds();
+    void saveIntoFolderWithoutNewFiles();
     void saveRoundTrip();
     void saveConvertsLatin1Declaration();
     void saveNullDocumentWritesEmptyFile();
@@ -112,6 +144,216 @@ void TestXmlFile::loadMissingFileIsSilent()
     QVERIFY(!loadXmlDocument("missing.xml", &doc));
     QVERIFY(answerer.boxes.isEmpty());
     QCOMPARE(doc.documentElement().tagName(), QStringLiteral("keep"));
+}
+
+void TestXmlFile::loadRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    // The box text after "candidate.xml:", empty when the file loads.
+    QTest::addColumn<QString>("refusal");
+    const QString limit = QString::number(kMaxXmlFileSize);
+    QTest::newRow("model file") << "model" << QByteArray() << QString();
+    QTest::newRow("256 levels") << "file" << nested(256) << QString();
+    QTest::newRow("257 levels") << "file" << nested(257)
+                                << "nested deeper than 256 levels at line1!";
+    QTest::newRow("5,000 levels") << "file" << nested(5000)
+                                  << "nested deeper than 256 levels at line1!";
+    QTest::newRow("100,000 levels")
+        << "file" << nested(100000) << "nested deeper than 256 levels at line1!";
+    QTest::newRow("deep before a parse error") << "file" << QByteArray("<a>\n").repeated(300)
+                                               << "nested deeper than 256 levels at line257!";
+    QByteArray full = "<a>" + QByteArray(kMaxXmlFileSize - 7, ' ') + "</a>";
+    QTest::newRow("at the size limit") << "file" << full << QString();
+    QTest::newRow("one byte more") << "file" << full + ' ' << "larger than " + limit + " bytes!";
+    QTest::newRow("folder") << "folder" << QByteArray() << "not a regular file!";
+    QTest::newRow("pipe") << "pipe" << QByteArray() << "not a regular file!";
+}
+
+// A file the builder should not get gives the "Load Error" box before it is
+// read: the document stays as it was, the file too.
+void TestXmlFile::loadRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    TestFolder folder;
+    const QString name = QStringLiteral("candidate.xml");
+    std::unique_ptr<WaitingFifo> fifo;
+    if (kind == QLatin1String("model")) {
+        folder.addBundled(QStringLiteral("Model/RW6539.xml"));
+        QVERIFY(QFile::rename(QStringLiteral("Model/RW6539.xml"), name));
+    } else if (kind == QLatin1String("file")) {
+        folder.writeFile(name, content);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        fifo = std::make_unique<WaitingFifo>(folder.path() + QLatin1Char('/') + name);
+        QVERIFY(fifo->isMade());
+    }
+    BoxAnswerer answerer;
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<keep/>"));
+
+    const bool loaded = loadXmlDocument(name, &doc);
+
+    if (refusal.isEmpty()) {
+        QVERIFY(loaded);
+        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(doc.documentElement().tagName() != QLatin1String("keep"));
+        return;
+    }
+    QVERIFY(!loaded);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Load Error"));
+    QCOMPARE(answerer.boxes.first().text, name + QLatin1Char(':') + refusal);
+    QCOMPARE(doc.documentElement().tagName(), QStringLiteral("keep"));
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
+    else if (kind == QLatin1String("file"))
+        QCOMPARE(folder.readFile(name), content);
+}
+
+void TestXmlFile::nonXmlCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("empty") << QString() << -1;
+    QTest::newRow("tab, LF, CR") << QStringLiteral("a\tb\nc\rd") << -1;
+    QTest::newRow("Chinese and DEL") << QStringLiteral("中文\x7f") << -1;
+    QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F600b") << -1;
+    QTest::newRow("U+FFFD") << QString(QChar(0xFFFD)) << -1;
+    for (ushort c = 0; c < 0x20; ++c) {
+        if (c != 0x09 && c != 0x0A && c != 0x0D)
+            QTest::addRow("U+%04X", c) << QStringLiteral("ok") + QChar(c) << 2;
+    }
+    QTest::newRow("U+FFFE") << QStringLiteral("x") + QChar(0xFFFE) << 1;
+    QTest::newRow("U+FFFF") << QString(QChar(0xFFFF)) << 0;
+    QTest::newRow("lone high surrogate") << QStringLiteral("x") + QChar(0xD83D) + "y" << 1;
+    QTest::newRow("lone low surrogate") << QString(QChar(0xDE00)) << 0;
+    QTest::newRow("high surrogate at the end") << QStringLiteral("xy") + QChar(0xD83D) << 2;
+}
+
+void TestXmlFile::nonXmlCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QCOMPARE(firstNonXmlCharacter(text), qsizetype(index));
+}
+
+void TestXmlFile::saveRefusals_data()
+{
+    QTest::addColumn<QDomDocument>("doc");
+    QTest::addColumn<QString>("problem");
+
+    QDomDocument attribute;
+    attribute.setContent(QStringLiteral("<root><other><SendData/></other></root>"));
+    attribute.documentElement().firstChildElement().firstChildElement().setAttribute(
+        "text", QStringLiteral("Hi") + QChar(0x1A));
+    QTest::newRow("control character in an attribute")
+        << attribute
+        << "the attribute \"text\" of root/other/SendData holds the character U+001A, which "
+           "an XML file cannot hold!";
+
+    QDomDocument text;
+    text.setContent(QStringLiteral("<root><a/></root>"));
+    text.documentElement().firstChild().appendChild(
+        text.createTextNode(QStringLiteral("x") + QChar(0xFFFF)));
+    QTest::newRow("U+FFFF in a text")
+        << text << "the text in root/a holds the character U+FFFF, which an XML file cannot hold!";
+
+    QDomDocument comment;
+    comment.setContent(QStringLiteral("<root/>"));
+    comment.documentElement().appendChild(comment.createComment(QString(QChar(0x01))));
+    QTest::newRow("control character in a comment")
+        << comment << "the text in root holds the character U+0001, which an XML file cannot hold!";
+
+    QTest::newRow("257 levels") << nestedDocument(257) << "it would nest deeper than 256 levels!";
+
+    QDomDocument large;
+    large.setContent(QStringLiteral("<root/>"));
+    large.documentElement().setAttribute("v", QString(kMaxXmlFileSize, QLatin1Char('x')));
+    QTest::newRow("larger than the loader takes")
+        << large << QStringLiteral("it would be larger than %1 bytes!").arg(kMaxXmlFileSize);
+}
+
+// What the loader would refuse or fail to parse is not written: the box says
+// why, and the file keeps what it held.
+void TestXmlFile::saveRefusals()
+{
+    QFETCH(QDomDocument, doc);
+    QFETCH(QString, problem);
+    TestFolder folder;
+    folder.writeFile("out.xml", "<old/>");
+    BoxAnswerer answerer;
+    QVERIFY(!saveXmlDocument("out.xml", doc));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Save Error"));
+    QCOMPARE(answerer.boxes.first().text, "out.xml:" + problem);
+    QCOMPARE(folder.readFile("out.xml"), QByteArray("<old/>"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.xml"});
+}
+
+// Tab, LF and CR in attributes, characters beyond the BMP and the deepest
+// document the loader takes come back exactly.
+void TestXmlFile::saveKeepsWhatXmlHolds()
+{
+    TestFolder folder;
+    BoxAnswerer answerer;
+    const QString value = QStringLiteral("a\tb\nc\rd \U0001F600 <&>\"'");
+    QDomDocument doc = nestedDocument(kMaxXmlDepth);
+    doc.documentElement().setAttribute("v", value);
+    QVERIFY(saveXmlDocument("out.xml", doc));
+    QDomDocument again;
+    QVERIFY(loadXmlDocument("out.xml", &again));
+    QCOMPARE(again.documentElement().attribute("v"), value);
+    QCOMPARE(again.elementsByTagName("n").size(), kMaxXmlDepth);
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
+// A shared install: the file may be written, its folder takes no new file
+// (so no temporary one). The save writes the file in place. Root writes into
+// any folder, so there the save runs in a child process as "nobody".
+void TestXmlFile::saveIntoFolderWithoutNewFiles()
+{
+    TestFolder folder;
+    QDir(folder.path()).mkdir("shared");
+    folder.writeFile("shared/out.xml", "<old/>");
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    QVERIFY(QFile::setPermissions("shared/out.xml", QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadOther | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions("shared", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther));
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<root><new/></root>"));
+    const auto save = [&doc] {
+        // Proof that the folder takes no new file, for whoever runs this.
+        QFile probe(QStringLiteral("shared/probe"));
+        if (probe.open(QIODevice::WriteOnly))
+            _exit(2);
+        _exit(saveXmlDocument(QStringLiteral("shared/out.xml"), doc) ? 0 : 1);
+    };
+    int result = 0;
+    if (geteuid() == 0) {
+        const passwd *nobody = getpwnam("nobody");
+        if (!nobody)
+            QSKIP("running as root, and there is no user \"nobody\" to run the save as");
+        result = exitCodeOf([&save, nobody] {
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                _exit(3);
+            save();
+        });
+    } else {
+        result = exitCodeOf(save);
+    }
+    QFile::setPermissions("shared", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(result, 0);
+    QDomDocument again;
+    QVERIFY(again.setContent(folder.readFile("shared/out.xml")));
+    QVERIFY(!again.documentElement().firstChildElement("new").isNull());
+    QCOMPARE(QDir(folder.path() + "/shared").entryList(QDir::Files), QStringList{"out.xml"});
 }
 
 void TestXmlFile::saveRoundTrip()

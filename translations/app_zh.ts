@@ -792,5 +792,41 @@ Version %1
         <source>Load Error</source>
         <translation>加载错误</translation>
     </message>
+    <message>
+        <source>%1 holds the character U+%2, which an XML file cannot hold</source>
+        <translation>%1 含有字符 U+%2，XML 文件无法保存该字符</translation>
+    </message>
+    <message>
+        <source>the attribute &quot;%1&quot; of %2</source>
+        <translation>%2 的属性“%1”</translation>
+    </message>
+    <message>
+        <source>the text in %1</source>
+        <translation>%1 中的文本</translation>
+    </message>
+    <message>
+        <source>it would nest deeper than %1 levels</source>
+        <translation>嵌套将超过 %1 层</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>nested deeper than %1 levels</source>
+        <translation>嵌套超过 %1 层</translation>
+    </message>
+    <message>
+        <source>it would be larger than %1 bytes</source>
+        <translation>文件将大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>Save Error</source>
+        <translation>保存错误</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,3 @@
-#include "exportimport.h"
-
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "xmlfile.h"
@@ -8,19 +6,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 
 namespace {
-
-// Many times the largest model file; a bigger file is no parameter file and is
-// refused before the parser builds it into memory and pages.
-constexpr qint64 kMaxImportFileSize = 4 * 1024 * 1024;
-// Parameter files nest five levels deep. The document builder slows down with
-// the square of the nesting and overflows the stack on deep files (a couple of
-// hundred thousand levels fit in little more than a megabyte).
-constexpr int kMaxImportDepth = 64;
 
 enum class Transfer { Export, Import };
 
@@ -61,33 +49,6 @@ FileChoice chooseParameterFile(Transfer transfer, const QString &title, const QS
     return choice;
 }
 
-} // namespace
-
-bool isImportableFile(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return true;
-    // A device or a pipe has no size to judge and may never end.
-    if (!info.isFile() || info.size() > kMaxImportFileSize)
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    QXmlStreamReader reader(&file);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxImportDepth)
-            return false;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return true;
-}
-
-namespace {
-
 void exportParameters(MainWindow &window, const QString &fileName)
 {
     window.appendLog(MainWindow::tr(">>>Export Parameter..."));
@@ -100,10 +61,6 @@ void exportParameters(MainWindow &window, const QString &fileName)
 void importParameters(MainWindow &window, const QString &fileName)
 {
     window.modelDoc.clear();
-    // A refused file takes the loader's failure path through a document that
-    // holds no element: the pages go, exactly as for a file that fails to parse.
-    if (!isImportableFile(fileName))
-        window.modelDoc = QDomDocument(QStringLiteral("refused"));
     const bool ok = window.loadModelXml(fileName, &window.modelDoc, sectionModelAll);
     window.appendLog(MainWindow::tr(">>>Import Parameter..."));
     window.appendLog(ok ? MainWindow::tr("Import Parameter: Success!")

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -121,8 +123,9 @@ bool MainWindow::saveConfigXml(const QString &fileName, QDomDocument *doc, const
             .setAttribute(textAttribute, ui->textEdit_3->toPlainText());
     }
 
-    // The caller learns whether the file really holds the new values; the
-    // document keeps them either way.
+    // A fresh working folder has no Config/ yet. The caller learns whether the
+    // file really holds the new values; the document keeps them either way.
+    QDir().mkpath(QFileInfo(fileName).path());
     return saveXmlDocument(fileName, *doc);
 }
 

@@ -4,42 +4,199 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QXmlStreamReader>
+
+namespace {
+
+void showLoadError(const QString &fileName, const QString &reason, int line)
+{
+    const QString text =
+        line > 0 ? QStringLiteral("%1:%2 at line%3!").arg(fileName, reason, QString::number(line))
+                 : QStringLiteral("%1:%2!").arg(fileName, reason);
+    QMessageBox::about(nullptr, QCoreApplication::translate("main", "Load Error"), text);
+}
+
+// Whether the elements of content nest deeper than any file of ours; the
+// document builder slows down with the square of the nesting and overflows
+// the stack on deep files. A parse error ends the check: the builder reports it.
+int lineTooDeep(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
+            return int(reader.lineNumber());
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return 0;
+}
+
+// The path of element from the document element down, e.g. "root/other/SendData".
+QString elementPath(QDomNode element)
+{
+    QStringList names;
+    for (; element.isElement(); element = element.parentNode())
+        names.prepend(element.nodeName());
+    return names.join(QLatin1Char('/'));
+}
+
+QString characterProblem(const QString &text, const QString &where)
+{
+    const qsizetype at = firstNonXmlCharacter(text);
+    if (at < 0)
+        return QString();
+    return QCoreApplication::translate("main",
+                                       "%1 holds the character U+%2, which an XML file cannot hold")
+        .arg(where,
+             QStringLiteral("%1").arg(text.at(at).unicode(), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QString nodeProblem(const QDomNode &node)
+{
+    if (node.isElement()) {
+        const QDomNamedNodeMap attributes = node.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            const QString problem = characterProblem(
+                attribute.value(), QCoreApplication::translate("main", "the attribute \"%1\" of %2")
+                                       .arg(attribute.name(), elementPath(node)));
+            if (!problem.isEmpty())
+                return problem;
+        }
+        return QString();
+    }
+    // Text, CDATA, comments and processing instructions.
+    return characterProblem(
+        node.nodeValue(),
+        QCoreApplication::translate("main", "the text in %1").arg(elementPath(node.parentNode())));
+}
+
+// Why the reader could not read doc back once written, or an empty string.
+// The walk keeps its own depth: Qt's writer recurses, and a deep tree must be
+// refused before it gets there.
+QString unwritableContent(const QDomDocument &doc)
+{
+    int ancestors = 0; // elements above node
+    QDomNode node = doc.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement() && ancestors + 1 > kMaxXmlDepth)
+            return QCoreApplication::translate("main", "it would nest deeper than %1 levels")
+                .arg(kMaxXmlDepth);
+        const QString problem = nodeProblem(node);
+        if (!problem.isEmpty())
+            return problem;
+        const QDomNode child = node.firstChild();
+        if (!child.isNull()) {
+            ancestors += node.isElement() ? 1 : 0;
+            node = child;
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull()) {
+            node = node.parentNode();
+            ancestors -= node.isElement() ? 1 : 0;
+        }
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+    return QString();
+}
+
+} // namespace
+
+qsizetype firstNonXmlCharacter(const QString &text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == 0x09 || c == 0x0A || c == 0x0D)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xE000 && c <= 0xFFFD)
+            continue;
+        return i;
+    }
+    return -1;
+}
 
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
 {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return false;
+    // A device or a pipe has no size to judge and may never end; opening a
+    // pipe alone waits for a writer.
+    if (!info.isFile()) {
+        showLoadError(fileName, QCoreApplication::translate("main", "not a regular file"), 0);
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
+    // One byte more than allowed tells a file that grew past the limit.
+    const QByteArray content = file.read(kMaxXmlFileSize + 1);
+    file.close();
+    if (content.size() > kMaxXmlFileSize) {
+        showLoadError(
+            fileName,
+            QCoreApplication::translate("main", "larger than %1 bytes").arg(kMaxXmlFileSize), 0);
+        return false;
+    }
+    if (const int line = lineTooDeep(content)) {
+        showLoadError(
+            fileName,
+            QCoreApplication::translate("main", "nested deeper than %1 levels").arg(kMaxXmlDepth),
+            line);
+        return false;
+    }
 
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
-    if (doc->setContent(&file, true, &errorMessage, &errorLine, &errorColumn)) {
-        file.close();
+    if (doc->setContent(content, true, &errorMessage, &errorLine, &errorColumn))
         return true;
-    }
-    QMessageBox::about(
-        nullptr, QCoreApplication::translate("main", "Load Error"),
-        QStringLiteral("%1:%2 at line%3!").arg(fileName, errorMessage, QString::number(errorLine)));
-    file.close();
+    showLoadError(fileName, errorMessage, errorLine);
     return false;
 }
 
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
 {
+    QString problem = unwritableContent(doc);
+    QByteArray text;
+    if (problem.isEmpty()) {
+        QTextStream stream(&text, QIODevice::WriteOnly);
+        stream.setEncoding(QStringConverter::Utf8);
+        doc.save(stream, 4, QDomNode::EncodingFromTextStream);
+        stream.flush();
+        // Counted as a text-mode file on Windows holds it, with CR LF line ends.
+        if (text.size() + text.count('\n') > kMaxXmlFileSize)
+            problem = QCoreApplication::translate("main", "it would be larger than %1 bytes")
+                          .arg(kMaxXmlFileSize);
+    }
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Save Error"),
+                             QStringLiteral("%1:%2!").arg(fileName, problem));
+        return false;
+    }
+
     // QSaveFile keeps the old file until the new text is complete, so a failed
-    // write never leaves a truncated file behind.
+    // write never leaves a truncated file behind. Where the folder takes no
+    // new file (a shared install) the file itself is written in place.
     QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
+    if (file.write(text) != text.size()) {
         file.cancelWriting();
         return false;
     }

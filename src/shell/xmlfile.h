@@ -4,13 +4,27 @@
 #include <QDomDocument>
 #include <QString>
 
+// Limits far above any file the program reads or writes (the largest model
+// file has some 210 KB and nests five levels, a factory file up to 101).
+inline constexpr qint64 kMaxXmlFileSize = 4 * 1024 * 1024;
+inline constexpr int kMaxXmlDepth = 256;
+
 // Reads and parses fileName into doc. A file that cannot be opened gives false
-// silently; a parse error shows the "Load Error" box and gives false.
+// silently. A parse error, and a file refused before parsing (no regular file,
+// larger or nested deeper than the limits), show the "Load Error" box and give
+// false; a refused file leaves doc untouched.
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
-// whole text has been written.
+// whole text has been written. A document the loader would refuse or fail to
+// parse (a character XML 1.0 cannot hold, the limits above) is not written:
+// the "Save Error" box says what is wrong and the file stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
+
+// The index of the first character of text that an XML 1.0 file cannot hold
+// (control characters other than tab, LF and CR, U+FFFE, U+FFFF, a lone
+// surrogate), or -1.
+qsizetype firstNonXmlCharacter(const QString &text);
 
 // The document element, named "root": created when the document has none,
 // renamed (content kept) when it has another name.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,4 +187,29 @@ int exitCodeOf(const std::function<void()> &fn, int timeoutMs)
         usleep(5000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+WaitingFifo::WaitingFifo(const QString &fifoPath) : path(QFile::encodeName(fifoPath))
+{
+    made = mkfifo(path.constData(), 0600) == 0;
+    if (!made)
+        return;
+    writer = std::thread([this] {
+        while (!stop) {
+            // Without a reader a non-blocking open fails at once (ENXIO).
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            usleep(1000);
+        }
+    });
+}
+
+WaitingFifo::~WaitingFifo()
+{
+    stop = true;
+    if (writer.joinable())
+        writer.join();
 }

@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class MainWindow;
 
@@ -80,5 +82,28 @@ std::unique_ptr<MainWindow> makeWindow();
 // Runs fn in a child process and gives its exit code (or -1 when it was killed
 // or did not end within the time limit).
 int exitCodeOf(const std::function<void()> &fn, int timeoutMs = 20000);
+
+// A FIFO at path (made by the constructor) whose write end is opened, and
+// closed again at once, whenever a reader waits on it: code that opens the
+// FIFO by mistake reads an empty file instead of waiting for ever.
+class WaitingFifo
+{
+public:
+    explicit WaitingFifo(const QString &path);
+    ~WaitingFifo();
+    WaitingFifo(const WaitingFifo &) = delete;
+    WaitingFifo &operator=(const WaitingFifo &) = delete;
+
+    bool isMade() const { return made; }
+    // Whether a reader ever opened it.
+    bool wasOpened() const { return opened; }
+
+private:
+    QByteArray path;
+    bool made = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> opened{false};
+    std::thread writer;
+};
 
 #endif // TESTSUPPORT_H
