@@ -118,37 +118,37 @@ void MainWindow::changeStyle(const QString &styleName)
 void MainWindow::on_actionMotif_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("Motif"));
+        changeStyle(settingElement(ui->actionMotif));
 }
 
 void MainWindow::on_actionCDE_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("CDE"));
+        changeStyle(settingElement(ui->actionCDE));
 }
 
 void MainWindow::on_actionWindows_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("Windows"));
+        changeStyle(settingElement(ui->actionWindows));
 }
 
 void MainWindow::on_actionCleanlooks_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("Cleanlooks"));
+        changeStyle(settingElement(ui->actionCleanlooks));
 }
 
 void MainWindow::on_actionPlastique_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("Plastique"));
+        changeStyle(settingElement(ui->actionPlastique));
 }
 
 void MainWindow::on_actionWindowsXP_triggered(bool checked)
 {
     if (checked)
-        changeStyle(QStringLiteral("WindowsXP"));
+        changeStyle(settingElement(ui->actionWindowsXP));
 }
 
 void MainWindow::on_actionAbout_triggered()

@@ -28,6 +28,7 @@ class QWidget;
 
 class CheckGroup;
 class ModuleInfo;
+struct SettingEntry;
 class SerialPort;
 class XmlNodeModel;
 
@@ -188,6 +189,11 @@ public:
     void setBusy(int value);
     bool loadConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
     bool saveConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
+    // The persisted controls in the order of the settings file, which the
+    // reader and the writer walk; the element that stores control (the style
+    // actions' elements are the style names).
+    QList<SettingEntry> settingEntries();
+    QString settingElement(const QObject *control);
 
     // Parameter pages.
     bool loadModuleXml(const QString &fileName, QDomDocument *doc, const QString &section);

@@ -11,11 +11,34 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+// One persisted control: where the settings file keeps it and how its value
+// is stored and applied. The reader and the writer walk the same list.
+struct SettingEntry
+{
+    enum Kind {
+        ActionCheck,     // "check": the action's mark, applied through its slot
+        BoxCheck,        // "check": a check box
+        ListByText,      // "text" and "index"; read back by text, ignoring case
+        ListByExactText, // the same, read back by text with case
+        ListByIndex,     // "text" and "index"; read back by index
+        LineText,        // "interval": the LoopSend interval field
+        SendArea,        // "text": the Send Area's plain text
+    };
+
+    QString section;
+    QString group; // the element between section and setting, or empty
+    QString element;
+    Kind kind;
+    QObject *control;
+    void (MainWindow::*slot)(bool) = nullptr; // ActionCheck only
+};
+
 namespace {
 
 const QString checkAttribute = QStringLiteral("check");
 const QString indexAttribute = QStringLiteral("index");
 const QString textAttribute = QStringLiteral("text");
+const QString intervalAttribute = QStringLiteral("interval");
 
 QString checkText(bool on)
 {
@@ -28,48 +51,144 @@ int numberOf(const QDomElement &element, const QString &attribute)
     return element.attribute(attribute).toInt();
 }
 
-// Calls apply with the element's "check" value when the element has one; a
-// missing element or attribute leaves the control alone.
-template <typename Apply>
-void applyCheck(const QDomElement &parent, const QString &name, Apply apply)
+void storeSetting(QDomElement element, const SettingEntry &entry)
 {
-    const QDomElement element = parent.firstChildElement(name);
-    if (element.hasAttribute(checkAttribute))
-        apply(numberOf(element, checkAttribute) != 0);
+    switch (entry.kind) {
+    case SettingEntry::ActionCheck:
+        element.setAttribute(checkAttribute,
+                             checkText(static_cast<QAction *>(entry.control)->isChecked()));
+        break;
+    case SettingEntry::BoxCheck:
+        element.setAttribute(checkAttribute,
+                             checkText(static_cast<QCheckBox *>(entry.control)->isChecked()));
+        break;
+    case SettingEntry::ListByText:
+    case SettingEntry::ListByExactText:
+    case SettingEntry::ListByIndex: {
+        const auto *list = static_cast<QComboBox *>(entry.control);
+        element.setAttribute(textAttribute, list->currentText());
+        element.setAttribute(indexAttribute, QString::number(list->currentIndex()));
+        break;
+    }
+    case SettingEntry::LineText:
+        element.setAttribute(intervalAttribute, static_cast<QLineEdit *>(entry.control)->text());
+        break;
+    case SettingEntry::SendArea:
+        element.setAttribute(textAttribute, static_cast<QTextEdit *>(entry.control)->toPlainText());
+        break;
+    }
 }
 
-void applyIndex(const QDomElement &parent, const QString &name, QComboBox *list)
+// A missing element or attribute leaves the control alone.
+void applySetting(MainWindow &window, const QDomElement &element, const SettingEntry &entry)
 {
-    const QDomElement element = parent.firstChildElement(name);
-    if (element.hasAttribute(indexAttribute))
-        list->setCurrentIndex(numberOf(element, indexAttribute));
-}
-
-// An element without its text attribute selects the first item.
-void applyText(const QDomElement &parent, const QString &name, QComboBox *list,
-               Qt::MatchFlags flags)
-{
-    const QDomElement element = parent.firstChildElement(name);
-    if (element.isNull())
-        return;
-    if (!element.hasAttribute(textAttribute))
-        list->setCurrentIndex(0);
-    else
-        list->setCurrentIndex(list->findText(element.attribute(textAttribute), flags));
-}
-
-void applyCheckBox(const QDomElement &parent, const QString &name, QCheckBox *box)
-{
-    applyCheck(parent, name, [box](bool on) { box->setChecked(on); });
-}
-
-void storeList(QDomElement element, const QComboBox *list)
-{
-    element.setAttribute(textAttribute, list->currentText());
-    element.setAttribute(indexAttribute, QString::number(list->currentIndex()));
+    switch (entry.kind) {
+    case SettingEntry::ActionCheck:
+        if (element.hasAttribute(checkAttribute)) {
+            const bool on = numberOf(element, checkAttribute) != 0;
+            static_cast<QAction *>(entry.control)->setChecked(on);
+            (window.*entry.slot)(on);
+        }
+        break;
+    case SettingEntry::BoxCheck:
+        if (element.hasAttribute(checkAttribute))
+            static_cast<QCheckBox *>(entry.control)
+                ->setChecked(numberOf(element, checkAttribute) != 0);
+        break;
+    case SettingEntry::ListByText:
+    case SettingEntry::ListByExactText: {
+        // An element without its text attribute selects the first item.
+        if (element.isNull())
+            break;
+        auto *list = static_cast<QComboBox *>(entry.control);
+        const Qt::MatchFlags flags = entry.kind == SettingEntry::ListByText
+                                         ? Qt::MatchFixedString
+                                         : Qt::MatchExactly | Qt::MatchCaseSensitive;
+        if (!element.hasAttribute(textAttribute))
+            list->setCurrentIndex(0);
+        else
+            list->setCurrentIndex(list->findText(element.attribute(textAttribute), flags));
+        break;
+    }
+    case SettingEntry::ListByIndex:
+        if (element.hasAttribute(indexAttribute))
+            static_cast<QComboBox *>(entry.control)
+                ->setCurrentIndex(numberOf(element, indexAttribute));
+        break;
+    case SettingEntry::LineText:
+        if (element.hasAttribute(intervalAttribute))
+            static_cast<QLineEdit *>(entry.control)->setText(element.attribute(intervalAttribute));
+        break;
+    case SettingEntry::SendArea:
+        // Plain text: the writer stores the plain text, and a text that looks
+        // like markup must come back as typed.
+        if (element.hasAttribute(textAttribute))
+            static_cast<QTextEdit *>(entry.control)->setPlainText(element.attribute(textAttribute));
+        break;
+    }
 }
 
 } // namespace
+
+QList<SettingEntry> MainWindow::settingEntries()
+{
+    using E = SettingEntry;
+    const QString style = QStringLiteral("Style");
+    const QString language = QStringLiteral("Language");
+    // The reader applies them in this order: the last checked style stays,
+    // English goes before Chinese (with both checked the interface ends in
+    // Chinese), and the language switch refills the Type and Model lists
+    // before they are set. "SendAsHEX" converts the Send Area while it is
+    // still empty; the saved text, set after it, is not converted again.
+    return {
+        {sectionTools,
+         {},
+         "BatchMode",
+         E::ActionCheck,
+         ui->actionBatch_Mode,
+         &MainWindow::on_batchModeBtn_clicked},
+        {sectionTools, style, "WindowsXP", E::ActionCheck, ui->actionWindowsXP,
+         &MainWindow::on_actionWindowsXP_triggered},
+        {sectionTools, style, "Plastique", E::ActionCheck, ui->actionPlastique,
+         &MainWindow::on_actionPlastique_triggered},
+        {sectionTools, style, "Cleanlooks", E::ActionCheck, ui->actionCleanlooks,
+         &MainWindow::on_actionCleanlooks_triggered},
+        {sectionTools, style, "Windows", E::ActionCheck, ui->actionWindows,
+         &MainWindow::on_actionWindows_triggered},
+        {sectionTools, style, "CDE", E::ActionCheck, ui->actionCDE,
+         &MainWindow::on_actionCDE_triggered},
+        {sectionTools, style, "Motif", E::ActionCheck, ui->actionMotif,
+         &MainWindow::on_actionMotif_triggered},
+        {sectionTools, language, "English", E::ActionCheck, ui->actionEnglish,
+         &MainWindow::on_actionEnglish_triggered},
+        {sectionTools, language, "Chinese", E::ActionCheck, ui->actionChinese,
+         &MainWindow::on_actionChinese_triggered},
+        {sectionSerial, {}, "Port", E::ListByExactText, ui->comboBox},
+        {sectionSerial, {}, "BaudRate", E::ListByIndex, ui->comboBox_2},
+        {sectionSerial, {}, "Databits", E::ListByIndex, ui->comboBox_3},
+        {sectionSerial, {}, "Parity", E::ListByIndex, ui->comboBox_4},
+        {sectionSerial, {}, "Stopbits", E::ListByIndex, ui->comboBox_5},
+        {sectionSerial, {}, "FlowCTRL", E::ListByIndex, ui->comboBox_6},
+        {sectionOther, {}, "CurrentType", E::ListByText, ui->comboBox_7},
+        {sectionOther, {}, "CurrentModel", E::ListByText, ui->comboBox_8},
+        {sectionOther, {}, "ReceiveAsHEX", E::BoxCheck, ui->checkBox},
+        {sectionOther, {}, "ReceiveAddLF", E::BoxCheck, ui->checkBox_4},
+        {sectionOther, {}, "SendAsHEX", E::BoxCheck, ui->checkBox_3},
+        {sectionOther, {}, "SendAddCR", E::BoxCheck, ui->checkBox_5},
+        {sectionOther, {}, "SendAddLF", E::BoxCheck, ui->checkBox_6},
+        {sectionOther, {}, "LoopSend", E::LineText, ui->lineEdit_2},
+        {sectionOther, {}, "SendData", E::SendArea, ui->textEdit_3},
+    };
+}
+
+QString MainWindow::settingElement(const QObject *control)
+{
+    for (const SettingEntry &entry : settingEntries()) {
+        if (entry.control == control)
+            return entry.element;
+    }
+    return QString();
+}
 
 bool MainWindow::saveConfigXml(const QString &fileName, QDomDocument *doc, const QString &section)
 {
@@ -78,49 +197,13 @@ bool MainWindow::saveConfigXml(const QString &fileName, QDomDocument *doc, const
         return false;
 
     QDomElement root = ensureRootElement(doc);
-
-    auto storeCheck = [this, doc](QDomNode &parent, const QString &name, bool on) {
-        childElement(doc, parent, name).setAttribute(checkAttribute, checkText(on));
-    };
-
-    if (section == sectionConfigAll || section == sectionTools) {
-        QDomElement tools = childElement(doc, root, sectionTools);
-        storeCheck(tools, QStringLiteral("BatchMode"), ui->actionBatch_Mode->isChecked());
-        QDomElement style = childElement(doc, tools, QStringLiteral("Style"));
-        storeCheck(style, QStringLiteral("WindowsXP"), ui->actionWindowsXP->isChecked());
-        storeCheck(style, QStringLiteral("Plastique"), ui->actionPlastique->isChecked());
-        storeCheck(style, QStringLiteral("Cleanlooks"), ui->actionCleanlooks->isChecked());
-        storeCheck(style, QStringLiteral("Windows"), ui->actionWindows->isChecked());
-        storeCheck(style, QStringLiteral("CDE"), ui->actionCDE->isChecked());
-        storeCheck(style, QStringLiteral("Motif"), ui->actionMotif->isChecked());
-        QDomElement language = childElement(doc, tools, QStringLiteral("Language"));
-        storeCheck(language, QStringLiteral("English"), ui->actionEnglish->isChecked());
-        storeCheck(language, QStringLiteral("Chinese"), ui->actionChinese->isChecked());
-    }
-
-    if (section == sectionConfigAll || section == sectionSerial) {
-        QDomElement serial = childElement(doc, root, sectionSerial);
-        storeList(childElement(doc, serial, QStringLiteral("Port")), ui->comboBox);
-        storeList(childElement(doc, serial, QStringLiteral("BaudRate")), ui->comboBox_2);
-        storeList(childElement(doc, serial, QStringLiteral("Databits")), ui->comboBox_3);
-        storeList(childElement(doc, serial, QStringLiteral("Parity")), ui->comboBox_4);
-        storeList(childElement(doc, serial, QStringLiteral("Stopbits")), ui->comboBox_5);
-        storeList(childElement(doc, serial, QStringLiteral("FlowCTRL")), ui->comboBox_6);
-    }
-
-    if (section == sectionConfigAll || section == sectionOther) {
-        QDomElement other = childElement(doc, root, sectionOther);
-        storeList(childElement(doc, other, QStringLiteral("CurrentType")), ui->comboBox_7);
-        storeList(childElement(doc, other, QStringLiteral("CurrentModel")), ui->comboBox_8);
-        storeCheck(other, QStringLiteral("ReceiveAsHEX"), ui->checkBox->isChecked());
-        storeCheck(other, QStringLiteral("ReceiveAddLF"), ui->checkBox_4->isChecked());
-        storeCheck(other, QStringLiteral("SendAsHEX"), ui->checkBox_3->isChecked());
-        storeCheck(other, QStringLiteral("SendAddCR"), ui->checkBox_5->isChecked());
-        storeCheck(other, QStringLiteral("SendAddLF"), ui->checkBox_6->isChecked());
-        childElement(doc, other, QStringLiteral("LoopSend"))
-            .setAttribute(QStringLiteral("interval"), ui->lineEdit_2->text());
-        childElement(doc, other, QStringLiteral("SendData"))
-            .setAttribute(textAttribute, ui->textEdit_3->toPlainText());
+    for (const SettingEntry &entry : settingEntries()) {
+        if (section != sectionConfigAll && section != entry.section)
+            continue;
+        QDomElement parent = childElement(doc, root, entry.section);
+        if (!entry.group.isEmpty())
+            parent = childElement(doc, parent, entry.group);
+        storeSetting(childElement(doc, parent, entry.element), entry);
     }
 
     // A fresh working folder has no Config/ yet. The caller learns whether the
@@ -137,84 +220,17 @@ bool MainWindow::loadConfigXml(const QString &fileName, QDomDocument *doc, const
         loadXmlDocument(fileName, doc);
     const QDomElement root = doc->documentElement();
 
-    const QDomElement tools = root.firstChildElement(sectionTools);
-    if ((section == sectionConfigAll || section == sectionTools) && !tools.isNull()) {
-        applyCheck(tools, QStringLiteral("BatchMode"), [this](bool on) {
-            ui->actionBatch_Mode->setChecked(on);
-            on_batchModeBtn_clicked(on);
-        });
-
-        // In this order, so that the last checked style is the one that stays.
-        struct StyleEntry
-        {
-            const char *name;
-            QAction *action;
-            void (MainWindow::*slot)(bool);
-        };
-        const StyleEntry styles[] = {
-            {"WindowsXP", ui->actionWindowsXP, &MainWindow::on_actionWindowsXP_triggered},
-            {"Plastique", ui->actionPlastique, &MainWindow::on_actionPlastique_triggered},
-            {"Cleanlooks", ui->actionCleanlooks, &MainWindow::on_actionCleanlooks_triggered},
-            {"Windows", ui->actionWindows, &MainWindow::on_actionWindows_triggered},
-            {"CDE", ui->actionCDE, &MainWindow::on_actionCDE_triggered},
-            {"Motif", ui->actionMotif, &MainWindow::on_actionMotif_triggered},
-        };
-        const QDomElement style = tools.firstChildElement(QStringLiteral("Style"));
-        if (!style.isNull()) {
-            for (const StyleEntry &entry : styles) {
-                applyCheck(style, QLatin1String(entry.name), [this, &entry](bool on) {
-                    entry.action->setChecked(on);
-                    (this->*entry.slot)(on);
-                });
-            }
-        }
-
-        // English first: with both checked the interface ends in Chinese.
-        const QDomElement language = tools.firstChildElement(QStringLiteral("Language"));
-        if (!language.isNull()) {
-            applyCheck(language, QStringLiteral("English"), [this](bool on) {
-                ui->actionEnglish->setChecked(on);
-                on_actionEnglish_triggered(on);
-            });
-            applyCheck(language, QStringLiteral("Chinese"), [this](bool on) {
-                ui->actionChinese->setChecked(on);
-                on_actionChinese_triggered(on);
-            });
-        }
+    // Each value is applied, with what its control sets off, before the next
+    // one is read.
+    for (const SettingEntry &entry : settingEntries()) {
+        if (section != sectionConfigAll && section != entry.section)
+            continue;
+        QDomElement parent = root.firstChildElement(entry.section);
+        if (!entry.group.isEmpty())
+            parent = parent.firstChildElement(entry.group);
+        if (!parent.isNull())
+            applySetting(*this, parent.firstChildElement(entry.element), entry);
     }
-
-    const QDomElement serial = root.firstChildElement(sectionSerial);
-    if ((section == sectionConfigAll || section == sectionSerial) && !serial.isNull()) {
-        applyText(serial, QStringLiteral("Port"), ui->comboBox,
-                  Qt::MatchExactly | Qt::MatchCaseSensitive);
-        applyIndex(serial, QStringLiteral("BaudRate"), ui->comboBox_2);
-        applyIndex(serial, QStringLiteral("Databits"), ui->comboBox_3);
-        applyIndex(serial, QStringLiteral("Parity"), ui->comboBox_4);
-        applyIndex(serial, QStringLiteral("Stopbits"), ui->comboBox_5);
-        applyIndex(serial, QStringLiteral("FlowCTRL"), ui->comboBox_6);
-    }
-
-    const QDomElement other = root.firstChildElement(sectionOther);
-    if ((section == sectionConfigAll || section == sectionOther) && !other.isNull()) {
-        applyText(other, QStringLiteral("CurrentType"), ui->comboBox_7, Qt::MatchFixedString);
-        applyText(other, QStringLiteral("CurrentModel"), ui->comboBox_8, Qt::MatchFixedString);
-        applyCheckBox(other, QStringLiteral("ReceiveAsHEX"), ui->checkBox);
-        applyCheckBox(other, QStringLiteral("ReceiveAddLF"), ui->checkBox_4);
-        // Converts the Send Area while it is still empty; the saved text,
-        // set below, is not converted again.
-        applyCheckBox(other, QStringLiteral("SendAsHEX"), ui->checkBox_3);
-        applyCheckBox(other, QStringLiteral("SendAddCR"), ui->checkBox_5);
-        applyCheckBox(other, QStringLiteral("SendAddLF"), ui->checkBox_6);
-        const QDomElement loopSend = other.firstChildElement(QStringLiteral("LoopSend"));
-        if (loopSend.hasAttribute(QStringLiteral("interval")))
-            ui->lineEdit_2->setText(loopSend.attribute(QStringLiteral("interval")));
-        // Plain text: the writer stores the plain text, and a text that looks
-        // like markup must come back as typed.
-        const QDomElement sendData = other.firstChildElement(QStringLiteral("SendData"));
-        if (sendData.hasAttribute(textAttribute))
-            ui->textEdit_3->setPlainText(sendData.attribute(textAttribute));
-    }
-
     return true;
 }
 
