@@ -48,6 +48,9 @@ private slots:
     void badInputLeavesTheEngineWorking_data();
     void badInputLeavesTheEngineWorking();
     void checksStayInBatchMode();
+    void countsThatCannotCountDown_data();
+    void countsThatCannotCountDown();
+    void checkDropsALoadWithoutCompletion();
 };
 
 void TestEngine::loadSendsOneLineAtATime()
@@ -377,6 +380,7 @@ void TestEngine::channelReplyFillsThePassPage()
     XmlNodeModel *line = rig.addTable({rate, bits}, true);
     rig.window->passIndex = 2;
 
+    rig.window->setBusy(0);
     rig.window->loadChannels();
     QVERIFY(rig.logHas(QStringLiteral(">>>Load Parameter,Please Wait...")));
     QCOMPARE(rig.window->pendingOperation, int(LoadOperation));
@@ -467,6 +471,81 @@ void TestEngine::checksStayInBatchMode()
     // The completion clears them all the same.
     QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
     QVERIFY(!table->isRowChecked(0));
+}
+
+void TestEngine::countsThatCannotCountDown_data()
+{
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("timewait");
+
+    QTest::newRow("pause below zero") << "100"
+                                      << "-1";
+    QTest::newRow("pause far below zero") << "100"
+                                          << "-2147483648";
+    QTest::newRow("pause no number") << "100"
+                                     << "soon";
+    QTest::newRow("time-out below zero") << "-1"
+                                         << "0";
+    QTest::newRow("time-out no number") << "1e3"
+                                        << "0";
+    QTest::newRow("both below zero") << "-5"
+                                     << "-5";
+}
+
+// Cells below zero, or that are no number, count as 0: the pause ends at once
+// and the time-out, as with 0, waits for the reply. Every Load ends.
+void TestEngine::countsThatCannotCountDown()
+{
+    QFETCH(QString, timeout);
+    QFETCH(QString, timewait);
+
+    EngineRig rig;
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A"), row("Beta", "B")});
+    for (int r = 0; r < 2; ++r) {
+        table->setChildValue(r, QStringLiteral("timeout"), timeout);
+        table->setChildValue(r, QStringLiteral("timewait"), timewait);
+    }
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.window->currentCommand.timeout, qMax(timeout.toInt(), 0));
+    QCOMPARE(rig.window->currentCommand.timewait, 0);
+    // Waiting for the reply never runs the count below zero.
+    rig.tick(50);
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QVERIFY(rig.window->replyTimeoutCountdown >= 0);
+
+    for (int line = 0; line < 2; ++line) {
+        rig.deviceSends("OK\r\n");
+        rig.tick();
+        QCOMPARE(rig.window->timeWaitCountdown, 0);
+    }
+    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
+                          10) > 0);
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r\nAT+B?\r\n"));
+    QCOMPARE(rig.window->busy, 0);
+}
+
+// "Check" while a Load runs (its button is enabled in batch mode) drops the
+// Load; the Load is not reported completed.
+void TestEngine::checkDropsALoadWithoutCompletion()
+{
+    EngineRig rig;
+    EngineRow alpha = row("Alpha", "A");
+    EngineRow beta = row("Beta", "B");
+    alpha.check = beta.check = 2;
+    rig.addTable({alpha, beta});
+    rig.window->batchMode = 1;
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    rig.invoke("on_pushButton_11_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    rig.deviceSends("OK\r\n");
+    rig.tick(5);
+    QVERIFY(!rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+    QCOMPARE(rig.takeSent(), QByteArray());
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
 }
 
 QTEST_MAIN(TestEngine)

@@ -49,6 +49,10 @@ private slots:
     void multipleOperateQueuesNothing();
     void channelCommandWithoutAPage();
     void channelLoadQueuesTheQuery();
+    void lineBreaksAreNeverSent_data();
+    void lineBreaksAreNeverSent();
+    void importedChannelLineWithALineBreak();
+    void channelLoadWhileBusy();
 };
 
 void TestEngineLoadSave::loadQueuesTheCheckedRows_data()
@@ -289,6 +293,8 @@ void TestEngineLoadSave::channelCommandWithoutAPage()
 void TestEngineLoadSave::channelLoadQueuesTheQuery()
 {
     EngineRig rig;
+    // Idle, as after the first Load.
+    rig.window->setBusy(0);
     rig.window->loadChannels();
     QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
     QCOMPARE(rig.window->pendingOperation, int(LoadOperation));
@@ -299,6 +305,116 @@ void TestEngineLoadSave::channelLoadQueuesTheQuery()
     rig.window->portOpened = 1;
     rig.window->loadChannels();
     QVERIFY(rig.window->commandQueue.isEmpty());
+}
+
+void TestEngineLoadSave::lineBreaksAreNeverSent_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("CR LF") << "CMNET\r\nAT+FACTORY";
+    QTest::newRow("CR") << "CMNET\rAT+FACTORY";
+    QTest::newRow("LF") << "CMNET\nAT+FACTORY";
+    QTest::newRow("a break alone") << "\r\n";
+}
+
+// A value holding a line break is never sent: its row is reported and left
+// out, and every other row goes out as it would.
+void TestEngineLoadSave::lineBreaksAreNeverSent()
+{
+    QFETCH(QString, value);
+
+    EngineRig rig;
+    rig.window->passIndex = 1;
+    XmlNodeModel *table =
+        rig.addTable({row("Server", "SERVER", QStringLiteral("1.2.3.4"), 2),
+                      row("Apn", "APN", value, 2), row("Mode", "MODE", QStringLiteral("1"), 2)});
+    XmlNodeModel *channels =
+        rig.addTable({row("SlaveId", "", value, 2), row("Rate", "", QStringLiteral("9600"))}, true);
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+SERVER=1.2.3.4\r\nAT+MODE=1\r\n"));
+    QCOMPARE(rig.logLines(),
+             (QStringList{QStringLiteral("Apn ERROR!"), QStringLiteral("SlaveId ERROR!"),
+                          QStringLiteral(">>>Save Parameter,Please Wait...")}));
+    // The cells keep what they hold, and the refused rows stay checked.
+    QCOMPARE(table->childValue(1, QStringLiteral("value")), value);
+    QVERIFY(table->isRowChecked(1));
+    QVERIFY(channels->isRowChecked(0));
+
+    // The rest of the Save runs and completes.
+    for (int line = 0; line < 2; ++line) {
+        rig.tick();
+        rig.deviceSends("OK\r\n");
+        rig.tick();
+    }
+    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Save Parameter: Completed!")); },
+                          10) > 0);
+    QCOMPARE(rig.takeSent(), QByteArray("AT+SERVER=1.2.3.4\r\nAT+MODE=1\r\n"));
+
+    // Nothing left to send once the refused rows are the only ones checked.
+    table->setAllRowChecks(0);
+    table->setRowChecked(1, 2);
+    channels->setAllRowChecks(0);
+    rig.invoke("on_pushButton_6_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.logHas(QStringLiteral("ERROR: Please select parameter!")));
+    QCOMPARE(rig.window->busy, 0);
+
+    // A command cell that holds a line break is not queried.
+    table->setChildValue(0, QStringLiteral("command"), QStringLiteral("SERVER?") + value);
+    rig.invoke("on_pushButton_7_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+APN?\r\nAT+MODE?\r\n"));
+    QVERIFY(rig.logHas(QStringLiteral("Server ERROR!")));
+}
+
+// The channel lines of an imported file: a page holding a line break in a
+// value is left out and its row reported; the other pages go out.
+void TestEngineLoadSave::importedChannelLineWithALineBreak()
+{
+    EngineRig rig;
+    auto *models = rig.window->findChild<QComboBox *>(QStringLiteral("comboBox_8"));
+    models->setCurrentIndex(models->findText(QStringLiteral("RW6539")));
+    QDomDocument &file = rig.window->modelDoc;
+    file.setContent(QByteArray("<modelall>"
+                               "<pass0><t><r><check value='0'/><name value='SlaveId'/>"
+                               "<value value='5&#13;&#10;AT+FACTORY'/></r></t></pass0>"
+                               "<pass1><t><r><check value='0'/><name value='SlaveId'/>"
+                               "<value value='6'/></r></t></pass1>"
+                               "</modelall>"));
+    rig.window->importInProgress = true;
+    rig.invoke("on_pushButton_6_clicked");
+    const QList<QByteArray> lines = rig.window->commandQueue.split('\n');
+    QCOMPARE(lines.size(), 19 + 1);
+    QCOMPARE(lines.first(), QByteArray("AT+CHANNEL=1,6;\r"));
+    QVERIFY(!rig.window->commandQueue.contains("FACTORY"));
+    QVERIFY(rig.logHas(QStringLiteral("SlaveId ERROR!")));
+    QVERIFY(!rig.logLines().join(QLatin1Char('\n')).contains(QLatin1String("AT+CHANNEL=0")));
+}
+
+// While an operation runs, showing a pass page does not start a channel load:
+// it would reset the engine under the operation.
+void TestEngineLoadSave::channelLoadWhileBusy()
+{
+    EngineRig rig;
+    rig.addTable({row("Alpha", "A"), row("Beta", "B")});
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    rig.window->loadChannels();
+    QVERIFY(rig.logHas(
+        QStringLiteral("Channel Parameter: Busy, try again when the operation has ended!")));
+    QCOMPARE(rig.window->commandQueue, QByteArray("\nAT+B?\r\n"));
+    QCOMPARE(rig.window->awaitingReply, 1);
+
+    // The Load goes on to its end.
+    rig.deviceSends("OK\r\n");
+    rig.tick();
+    rig.deviceSends("OK\r\n");
+    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
+                          10) > 0);
+    QCOMPARE(rig.takeSent(), QByteArray("\nAT+B?\r\n"));
+
+    // Once it has ended, the channel load runs.
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
 }
 
 QTEST_MAIN(TestEngineLoadSave)

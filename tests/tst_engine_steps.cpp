@@ -42,6 +42,8 @@ private slots:
     void operateMode_data();
     void operateMode();
     void versionQueryGivesUp();
+    void versionReplyEndings_data();
+    void versionReplyEndings();
     void loadGiveUpInMultipleOperateMode();
     void buttonRefusals_data();
     void buttonRefusals();
@@ -239,6 +241,76 @@ void TestEngineSteps::versionQueryGivesUp()
     QCOMPARE(rig.window->busy, 0);
     QCOMPARE(rig.window->operationStep, int(StepIdle));
     QVERIFY(!rig.logHas(QStringLiteral("Get Version: Success!")));
+}
+
+void TestEngineSteps::versionReplyEndings_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("succeeds");
+
+    QTest::newRow("OK after the banner")
+        << QByteArray("AT+VER\r\nKM5639 V2.3\r\nOK\r\n") << "KM5639" << true;
+    QTest::newRow("BOOTLOADER VERSION without OK")
+        << QByteArray("AT+VER\r\nBOOTLOADER VERSION 1.0\r\n") << "KM5939" << true;
+    QTest::newRow("OK without a known banner keeps the model")
+        << QByteArray("AT+VER\r\nXY-100 V9\r\nOK\r\n") << "KM5939" << true;
+    QTest::newRow("KM5569 banner without OK")
+        << QByteArray("AT+VER\r\nKM5569 V1.0\r\n") << "KM5569" << false;
+    QTest::newRow("QZ banner without OK")
+        << QByteArray("AT+VER\r\nQZ-2 build 7\r\n") << "KM5569" << false;
+    QTest::newRow("no answer at all") << QByteArray() << "KM5939" << false;
+}
+
+// How the version query of the identification ends: the acknowledgement or a
+// boot-loader line settle it; any banner without them times out like silence.
+void TestEngineSteps::versionReplyEndings()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, model);
+    QFETCH(bool, succeeds);
+
+    EngineRig rig;
+    rig.folder.addAllBundledModels();
+    selectModel(rig, QStringLiteral("KM5939"));
+    // Woken already: the version query goes out on the first tick.
+    rig.window->on_pushButton_12_clicked();
+    rig.window->currentCommand.command.clear();
+    rig.window->commandQueue.clear();
+    rig.tick();
+    QCOMPARE(rig.window->operationStep, int(StepIdentifyModel));
+    QCOMPARE(rig.takeSent(), QByteArray("AT+VER\r\n"));
+
+    // Each send answered the same way.
+    const QString success = QStringLiteral("Get Version: Success!");
+    const QString failure = QStringLiteral("Get Version: Failed!");
+    int sends = 1;
+    rig.deviceSends(reply);
+    const int ticks = rig.tickUntil(
+        [&] {
+            if (rig.takeSent() == "AT+VER\r") {
+                ++sends;
+                rig.deviceSends(reply);
+            }
+            return rig.logHas(success) || rig.logHas(failure);
+        },
+        5 * 3000);
+    QVERIFY(ticks > 0);
+    QCOMPARE(currentModel(rig), model);
+    QCOMPARE(rig.logHas(success), succeeds);
+    QCOMPARE(rig.logHas(failure), !succeeds);
+    if (succeeds) {
+        // The settling line on the first tick, the pause, then on the next
+        // tick the success, the operate mode and a Load.
+        QCOMPARE(ticks, 1 + 222 + 1);
+        QCOMPARE(sends, 1);
+        QVERIFY(rig.logHas(QStringLiteral("Operate Mode: Single!")));
+    } else {
+        QCOMPARE(ticks, 4 * 3000);
+        QCOMPARE(sends, 1 + rig.window->maxRetry);
+        QCOMPARE(rig.window->busy, 0);
+        QCOMPARE(rig.window->operationStep, int(StepIdle));
+    }
 }
 
 void TestEngineSteps::loadGiveUpInMultipleOperateMode()

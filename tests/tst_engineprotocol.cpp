@@ -29,6 +29,12 @@ private slots:
     void modelFromVersionLine();
     void modelFamilies();
     void replyLineIsCapped();
+    void commandLines_data();
+    void commandLines();
+    void channelSetLines_data();
+    void channelSetLines();
+    void tickCounts_data();
+    void tickCounts();
 };
 
 void TestEngineProtocol::lineTextOfRawBytes_data()
@@ -240,33 +246,29 @@ void TestEngineProtocol::modelFromVersionLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("stopsWaiting");
 
-    QTest::newRow("rule 1 KM5569") << "KM5569 V1.0" << 2 << true;
-    QTest::newRow("rule 1 QZ") << "QZ-2 build 7" << 2 << true;
-    QTest::newRow("rule 1 wins over telvar_V") << "KM5569 telvar_V2" << 2 << true;
-    QTest::newRow("rule 2 KM5539S") << "KM5539S telvar_v1.3" << 0 << false;
-    QTest::newRow("rule 3 RW6539") << "RW6539 telvar_v2.0" << 5 << false;
-    QTest::newRow("rule 4 telvar_v") << "telvar_v3.1" << 2 << false;
-    QTest::newRow("rule 5 KM5539") << "KM5539 V2.2" << 1 << false;
-    QTest::newRow("rule 5 telvar_V") << "telvar_V2.2" << 1 << false;
-    QTest::newRow("rule 5 takes KM5539S without telvar_v") << "KM5539S V1" << 1 << false;
-    QTest::newRow("rule 6 KM5639") << "KM5639 V2.3" << 3 << false;
-    QTest::newRow("rule 7 KM5939") << "KM5939 V1.1" << 4 << false;
-    QTest::newRow("rule 7 DTU VERSION") << "DTU VERSION 2.0" << 4 << false;
-    QTest::newRow("case matters") << "km5569 dtu version" << -1 << false;
-    QTest::newRow("echo") << "AT+VER" << -1 << false;
-    QTest::newRow("acknowledgement") << "OK" << -1 << false;
+    QTest::newRow("rule 1 KM5569") << "KM5569 V1.0" << 2;
+    QTest::newRow("rule 1 QZ") << "QZ-2 build 7" << 2;
+    QTest::newRow("rule 1 wins over telvar_V") << "KM5569 telvar_V2" << 2;
+    QTest::newRow("rule 2 KM5539S") << "KM5539S telvar_v1.3" << 0;
+    QTest::newRow("rule 3 RW6539") << "RW6539 telvar_v2.0" << 5;
+    QTest::newRow("rule 4 telvar_v") << "telvar_v3.1" << 2;
+    QTest::newRow("rule 5 KM5539") << "KM5539 V2.2" << 1;
+    QTest::newRow("rule 5 telvar_V") << "telvar_V2.2" << 1;
+    QTest::newRow("rule 5 takes KM5539S without telvar_v") << "KM5539S V1" << 1;
+    QTest::newRow("rule 6 KM5639") << "KM5639 V2.3" << 3;
+    QTest::newRow("rule 7 KM5939") << "KM5939 V1.1" << 4;
+    QTest::newRow("rule 7 DTU VERSION") << "DTU VERSION 2.0" << 4;
+    QTest::newRow("case matters") << "km5569 dtu version" << -1;
+    QTest::newRow("echo") << "AT+VER" << -1;
+    QTest::newRow("acknowledgement") << "OK" << -1;
 }
 
 void TestEngineProtocol::modelFromVersionLine()
 {
     QFETCH(QString, line);
     QFETCH(int, index);
-    QFETCH(bool, stopsWaiting);
-    bool stops = !stopsWaiting;
-    QCOMPARE(identifyModelFromVersion(line, &stops), index);
-    QCOMPARE(stops, stopsWaiting);
+    QCOMPARE(identifyModelFromVersion(line), index);
 }
 
 void TestEngineProtocol::modelFamilies()
@@ -294,6 +296,90 @@ void TestEngineProtocol::replyLineIsCapped()
     appendReplyByte(line, 'z');
     QCOMPARE(line.size(), kMaxReplyLineBytes);
     QCOMPARE(line.back(), 'y');
+}
+
+void TestEngineProtocol::commandLines_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("set");
+
+    QTest::newRow("plain") << "APN"
+                           << "CMNET" << QByteArray("AT+APN?\r\n")
+                           << QByteArray("AT+APN=CMNET\r\n");
+    QTest::newRow("empty value") << "MODE"
+                                 << "" << QByteArray("AT+MODE?\r\n") << QByteArray("AT+MODE=\r\n");
+    QTest::newRow("blanks and other controls go as they are")
+        << "APN"
+        << " a\tb\x1b" << QByteArray("AT+APN?\r\n") << QByteArray("AT+APN= a\tb\x1b\r\n");
+    // A line break would make the rest a command of its own.
+    QTest::newRow("CR LF in the value")
+        << "APN"
+        << "CMNET\r\nAT+FACTORY" << QByteArray("AT+APN?\r\n") << QByteArray();
+    QTest::newRow("CR in the value")
+        << "APN"
+        << "CMNET\rAT+FACTORY" << QByteArray("AT+APN?\r\n") << QByteArray();
+    QTest::newRow("LF in the value") << "APN"
+                                     << "\n"
+                                     << QByteArray("AT+APN?\r\n") << QByteArray();
+    QTest::newRow("line break in the command") << "APN\r\nAT+FACTORY"
+                                               << "x" << QByteArray() << QByteArray();
+}
+
+void TestEngineProtocol::commandLines()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, set);
+    QCOMPARE(queryLine(command), query);
+    QCOMPARE(setLine(command, value), set);
+    QCOMPARE(holdsLineBreak(command) || holdsLineBreak(value), set.isEmpty());
+}
+
+void TestEngineProtocol::channelSetLines_data()
+{
+    QTest::addColumn<int>("pass");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("values") << 2 << QStringList{"1", "1", "9600", "8"}
+                            << QByteArray("AT+CHANNEL=2,1,1,9600,8;\r\n");
+    QTest::newRow("no values") << 7 << QStringList() << QByteArray("AT+CHANNEL=7,;\r\n");
+    QTest::newRow("LF in a value") << 0 << QStringList{"1", "9600\nAT+FACTORY"} << QByteArray();
+    QTest::newRow("CR in the last value") << 0 << QStringList{"1", "\r"} << QByteArray();
+}
+
+void TestEngineProtocol::channelSetLines()
+{
+    QFETCH(int, pass);
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, line);
+    QCOMPARE(channelSetLine(pass, values), line);
+}
+
+void TestEngineProtocol::tickCounts_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("ticks");
+
+    QTest::newRow("count") << "1000" << 1000;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("below zero") << "-1" << 0;
+    QTest::newRow("lowest int") << "-2147483648" << 0;
+    QTest::newRow("no number") << "abc" << 0;
+    QTest::newRow("number and text") << "20ms" << 0;
+    QTest::newRow("past int") << "2147483648" << 0;
+    QTest::newRow("largest int") << "2147483647" << 2147483647;
+}
+
+void TestEngineProtocol::tickCounts()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, ticks);
+    QCOMPARE(tickCount(cell), ticks);
 }
 
 QTEST_GUILESS_MAIN(TestEngineProtocol)

@@ -5,10 +5,16 @@
 #include "dtusession.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
+#include "mytableview.h"
 #include "xmlnodemodel.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -67,6 +73,11 @@ private slots:
     void noiseOnTheLine();
     void unaskedBytesBetweenOperations();
     void channelPageLoadAndSave();
+    void importedFileWithHostileCells();
+    void pastedValueWithALineBreak();
+    void valueFromADeviceReply();
+    void channelPageShownDuringAnOperation_data();
+    void channelPageShownDuringAnOperation();
 };
 
 void TestMainRoad::mainRoad_data()
@@ -341,6 +352,164 @@ void TestMainRoad::channelPageLoadAndSave()
     QVERIFY(lines.first().startsWith("AT+CHANNEL=3,7,4,19200,"));
     QVERIFY(lines.first().endsWith(';'));
     QVERIFY(session.dtu.channelValues(3).startsWith(QLatin1String("7,4,19200,")));
+}
+
+void TestMainRoad::importedFileWithHostileCells()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    QVERIFY(reachConfiguration(session));
+    const QString apn = session.dtu.parameter(QStringLiteral("APN"));
+
+    // A parameter file whose APN value carries a second command, and whose
+    // pauses and one time-out are below zero.
+    QByteArray file = session.folder.readFile(QStringLiteral("Model/KM5539.xml"));
+    QVERIFY(file.contains("<value value=\"CMNET\"/>"));
+    file.replace("<value value=\"CMNET\"/>", "<value value=\"CMNET&#13;&#10;AT+FACTORY\"/>");
+    file.replace("<timewait value=\"20\"/>", "<timewait value=\"-1\"/>");
+    file.replace("<timeout value=\"1000\"/>", "<timeout value=\"-5\"/>");
+    session.folder.writeFile(QStringLiteral("hostile.xml"), file);
+    session.dtu.clearHistory();
+
+    session.boxes.queueFile(session.folder.path() + QStringLiteral("/hostile.xml"));
+    session.window->ui->importBtn->click();
+    QVERIFY(session.waitForLog(kSaved));
+
+    // Every row went out but APN, and nothing of its value.
+    const QList<QByteArray> lines = session.dtu.lines();
+    QCOMPARE(lines.size(), session.commandRows() - 1);
+    for (const QByteArray &line : lines) {
+        QVERIFY2(!line.startsWith("AT+APN=") && !line.contains("FACTORY"), line.constData());
+        QVERIFY2(line.startsWith("AT+") && line.contains('='), line.constData());
+    }
+    QCOMPARE(session.dtu.parameter(QStringLiteral("APN")), apn);
+    QVERIFY(session.log->hasInOrder({QStringLiteral("APN|接入点 ERROR!"), kSaved}));
+    QCOMPARE(session.window->busy, 0);
+    QCOMPARE(session.window->pendingOperation, int(NoOperation));
+}
+
+void TestMainRoad::pastedValueWithALineBreak()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    QVERIFY(reachConfiguration(session));
+    session.dtu.clearHistory();
+
+    // Paste two lines into the APN cell's editor and commit it.
+    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("APN"));
+    QVERIFY(model);
+    MyTableView *view = nullptr;
+    for (MyTableView *candidate : session.window->findChildren<MyTableView *>())
+        if (candidate->model() == model)
+            view = candidate;
+    QVERIFY(view);
+    // Its page is shown, as when the user clicks the cell.
+    for (QWidget *page = view; page->parentWidget(); page = page->parentWidget()) {
+        auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
+        if (tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    const QModelIndex index = model->index(row, 2);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    view->scrollTo(index);
+    const QPoint centre = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("CMNET\r\nAT+FACTORY"));
+    editor->selectAll();
+    editor->paste();
+    // Return commits the edit once the event loop runs.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(session.pumpUntil([&] {
+        return model->childValue(row, QStringLiteral("value")).contains(QLatin1String("FACTORY"));
+    }));
+    const QString cell = model->childValue(row, QStringLiteral("value"));
+    QVERIFY(model->isRowChecked(row));
+
+    session.window->ui->pushButton_6->click();
+    QVERIFY(session.pumpUntil([&] {
+        return session.window->busy == 0 && session.window->pendingOperation == NoOperation;
+    }));
+    QTest::qWait(100);
+    // Nothing but the cell's own line, and only when it is one line.
+    const bool oneLine = !cell.contains(QLatin1Char('\r')) && !cell.contains(QLatin1Char('\n'));
+    QCOMPARE(session.dtu.lines(),
+             oneLine ? QList<QByteArray>{"AT+APN=" + cell.toLatin1()} : QList<QByteArray>{});
+    QCOMPARE(session.log->has(QStringLiteral("APN|接入点 ERROR!")), !oneLine);
+}
+
+void TestMainRoad::valueFromADeviceReply()
+{
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    // The device's APN holds a CR: its reply line ends there.
+    session.dtu.setParameter(QStringLiteral("APN"), QStringLiteral("CMNET\rAT+FACTORY"));
+    QVERIFY(reachConfiguration(session));
+    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("APN"));
+    QCOMPARE(model->childValue(row, QStringLiteral("value")), QStringLiteral("CMNET"));
+
+    // Writing every row back sends the value the table holds, in one line.
+    session.dtu.clearHistory();
+    session.window->ui->checkBox_7->setChecked(true);
+    session.window->ui->pushButton_6->click();
+    QVERIFY(session.waitForLog(kSaved));
+    const QList<QByteArray> lines = session.dtu.lines();
+    QCOMPARE(lines.size(), session.commandRows());
+    QCOMPARE(lines.count("AT+APN=CMNET"), 1);
+    for (const QByteArray &line : lines)
+        QVERIFY2(!line.contains("FACTORY"), line.constData());
+    QCOMPARE(session.dtu.parameter(QStringLiteral("APN")), QStringLiteral("CMNET"));
+}
+
+void TestMainRoad::channelPageShownDuringAnOperation_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("Load") << false;
+    QTest::newRow("Save") << true;
+}
+
+void TestMainRoad::channelPageShownDuringAnOperation()
+{
+    QFETCH(bool, save);
+
+    DtuSession session(QStringLiteral("RW6539"));
+    startAwake(session, QStringLiteral("RW6539 telvar_v2.0"));
+    QVERIFY(reachConfiguration(session));
+    MainWindow *window = session.window.get();
+    session.dtu.clearHistory();
+    // Slow enough that the operation is still under way when the page is shown.
+    session.dtu.setReplyDelay(5);
+
+    const QString done = save ? kSaved : kLoaded;
+    const int doneBefore = int(session.log->lines().count(done));
+    if (save)
+        window->ui->checkBox_7->setChecked(true);
+    (save ? window->ui->pushButton_6 : window->ui->pushButton_7)->click();
+    QVERIFY(session.pumpUntil([&] { return session.dtu.lines().size() >= 5; }));
+    QTreeWidgetItem *channel = window->channelTree->topLevelItem(0)->child(3);
+    QMetaObject::invokeMethod(window, "showSelectedImage", Q_ARG(QTreeWidgetItem *, channel),
+                              Q_ARG(int, 0));
+    QVERIFY(session.pumpUntil([&] { return session.log->lines().count(done) > doneBefore; }));
+
+    // The operation ran to its end: every row's line went out once, and no
+    // channel query cut in.
+    for (const QString &command : session.dtu.commands()) {
+        const QByteArray prefix = "AT+" + command.toLatin1() + (save ? "=" : "?");
+        int sent = 0;
+        for (const QByteArray &line : session.dtu.lines())
+            if (save ? line.startsWith(prefix) : line == prefix)
+                ++sent;
+        QVERIFY2(sent == 1, prefix.constData());
+    }
+    QCOMPARE(session.dtu.countLines("AT+CHANNEL?"), 0);
+    if (!save)
+        QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+    QCOMPARE(window->busy, 0);
+    QVERIFY(session.log->has(
+        QStringLiteral("Channel Parameter: Busy, try again when the operation has ended!")));
 }
 
 QTEST_MAIN(TestMainRoad)

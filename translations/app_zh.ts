@@ -682,6 +682,10 @@ Version %1
         <source>ERROR: can not reopen the serial port at %1, the zigbee baud rate scan has ended!</source>
         <translation>错误：无法以%1重新打开串口，ZigBee波特率扫描已结束！</translation>
     </message>
+    <message>
+        <source>Channel Parameter: Busy, try again when the operation has ended!</source>
+        <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>

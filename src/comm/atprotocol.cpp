@@ -17,14 +17,40 @@ bool sameText(const QString &a, const QString &b)
 
 } // namespace
 
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
 QByteArray queryLine(const QString &command)
 {
+    if (holdsLineBreak(command))
+        return QByteArray();
     return (kAtPrefix + command + QStringLiteral("?\r\n")).toLocal8Bit();
 }
 
 QByteArray setLine(const QString &command, const QString &value)
 {
+    if (holdsLineBreak(command) || holdsLineBreak(value))
+        return QByteArray();
     return (kAtPrefix + command + QLatin1Char('=') + value + QStringLiteral("\r\n")).toLocal8Bit();
+}
+
+QByteArray channelSetLine(int passIndex, const QStringList &values)
+{
+    for (const QString &value : values)
+        if (holdsLineBreak(value))
+            return QByteArray();
+    return (QStringLiteral("AT+CHANNEL=") + QString::number(passIndex) + QLatin1Char(',') +
+            values.join(QLatin1Char(',')) + QStringLiteral(";\r\n"))
+        .toLocal8Bit();
+}
+
+int tickCount(const QString &cell)
+{
+    bool ok = false;
+    const int count = cell.toInt(&ok);
+    return ok && count > 0 ? count : 0;
 }
 
 void appendReplyByte(QByteArray &line, char byte)
@@ -129,14 +155,11 @@ StepReply classifyStepReply(const QString &line, const QString &ackok, const QSt
     return StepReply::Ignored;
 }
 
-int identifyModelFromVersion(const QString &line, bool *stopsWaiting)
+int identifyModelFromVersion(const QString &line)
 {
     auto has = [&line](const char *text) { return line.contains(QLatin1String(text)); };
-    *stopsWaiting = false;
-    if (has("KM5569") || has("QZ")) {
-        *stopsWaiting = true;
+    if (has("KM5569") || has("QZ"))
         return 2;
-    }
     if (has("KM5539S") && has("telvar_v"))
         return 0;
     if (has("RW6539") && has("telvar_v"))

@@ -16,9 +16,20 @@ constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
 // the line holds kMaxReplyLineBytes.
 void appendReplyByte(QByteArray &line, char byte);
 
-// The query and set lines of a parameter command, CR LF included.
+// True when the text holds a CR or an LF. Sent inside a command line, the
+// rest would reach the device as lines of their own.
+bool holdsLineBreak(const QString &text);
+
+// The query and set lines of a parameter command, CR LF included; empty when
+// the command or the value holds a line break, which is never sent.
 QByteArray queryLine(const QString &command);
 QByteArray setLine(const QString &command, const QString &value);
+// The set line of one pass page's channel values; empty when a value holds a
+// line break.
+QByteArray channelSetLine(int passIndex, const QStringList &values);
+
+// A count of ticks from a row's cell: below 0, or no number, it is 0.
+int tickCount(const QString &cell);
 
 // A received or dispatched line read as text: a C string (up to its first NUL)
 // in the locale's 8-bit encoding, with every CR and LF removed.
@@ -63,8 +74,7 @@ StepReply classifyStepReply(const QString &line, const QString &ackok, const QSt
                             const QString &sentLine, bool anyLineSettles);
 
 // The Model list index that a line of the version reply selects, or -1.
-// *stopsWaiting is set when the line also ends the wait for the reply.
-int identifyModelFromVersion(const QString &line, bool *stopsWaiting);
+int identifyModelFromVersion(const QString &line);
 
 // The two device families whose wake-up and commands differ from the others.
 bool isSetAModel(const QString &model);

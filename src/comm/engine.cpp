@@ -38,8 +38,10 @@ void fillFromRow(CommandRecord &record, const XmlNodeModel *model, int row)
     record.value = model->childValue(row, valueTag());
     record.description = model->childValue(row, descriptionTag());
     record.command = model->childValue(row, commandTag());
-    record.timeout = model->childValue(row, timeoutTag()).toInt();
-    record.timewait = model->childValue(row, timewaitTag()).toInt();
+    // A pause or time-out that could never count down to 0 would hold the
+    // engine for good.
+    record.timeout = tickCount(model->childValue(row, timeoutTag()));
+    record.timewait = tickCount(model->childValue(row, timewaitTag()));
     record.ackok = model->childValue(row, ackokTag());
     record.ackerror = model->childValue(row, ackerrorTag());
 }

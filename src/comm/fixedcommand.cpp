@@ -8,8 +8,9 @@ void prepareFixedCommand(CommandRecord &record, const QString &name, const QStri
     record.value.clear();
     record.description.clear();
     record.command = command;
-    record.timeout = timeout;
-    record.timewait = timewait;
+    record.timeout = qMax(timeout, 0);
+    // The wake-up's pause comes from the model file.
+    record.timewait = qMax(timewait, 0);
     record.ackok = ackok;
     record.ackerror = QStringLiteral("ERROR");
     record.kind = FixedCommand;

@@ -37,6 +37,47 @@ QString channelWireValue(const XmlNodeModel *model, int row)
     return value;
 }
 
+// Queues a row's line. A row whose cells would break the line into several
+// (a CR or LF in its command or value) gets none and is reported instead, so
+// nothing of it reaches the device.
+void queueRowLine(MainWindow &window, const QByteArray &line, const XmlNodeModel *model, int row)
+{
+    if (line.isEmpty())
+        window.appendLog(model->childValue(row, nameTag()) + MainWindow::tr(" ERROR!"));
+    else
+        window.commandQueue += line;
+}
+
+// The channel rows of a pass page in the order their values go on the line.
+struct ChannelLine
+{
+    QStringList values;
+    QList<QPair<const XmlNodeModel *, int>> rows;
+
+    void add(const XmlNodeModel *model, int row)
+    {
+        values.append(channelWireValue(model, row));
+        rows.append({model, row});
+    }
+};
+
+// Queues the set line of a pass page. When a value would break it into several
+// lines the page gets none, and the rows holding such values are reported.
+// Returns the line queued, or an empty one.
+QByteArray queueChannelLine(MainWindow &window, int passIndex, const ChannelLine &channels)
+{
+    const QByteArray line = channelSetLine(passIndex, channels.values);
+    if (!line.isEmpty()) {
+        window.commandQueue += line;
+        return line;
+    }
+    for (qsizetype i = 0; i < channels.values.size(); ++i)
+        if (holdsLineBreak(channels.values.at(i)))
+            queueRowLine(window, QByteArray(), channels.rows.at(i).first,
+                         channels.rows.at(i).second);
+    return line;
+}
+
 } // namespace
 
 void MainWindow::on_pushButton_7_clicked()
@@ -60,7 +101,7 @@ void MainWindow::on_pushButton_7_clicked()
                 if (isOneOf(command, kWriteOnlyCommands))
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
-                    commandQueue += queryLine(command);
+                    queueRowLine(*this, queryLine(command), model, row);
             }
         }
     } else {
@@ -100,14 +141,15 @@ void MainWindow::saveParameters()
                 if (isOneOf(command, kReadOnlyCommands))
                     model->setRowChecked(row, 0);
                 else if (model->isRowChecked(row))
-                    commandQueue += setLine(command, model->childValue(row, valueTag()));
+                    queueRowLine(*this, setLine(command, model->childValue(row, valueTag())), model,
+                                 row);
             }
         }
 
         if (!importInProgress) {
             // One line carries the whole pass page; the check cells only decide
             // whether it is sent.
-            QString values;
+            ChannelLine channels;
             bool anyChecked = false;
             for (XmlNodeModel *model : std::as_const(channelModels)) {
                 const int rows = model->rowCount(QModelIndex());
@@ -118,15 +160,11 @@ void MainWindow::saveParameters()
                     }
                     if (model->isRowChecked(row))
                         anyChecked = true;
-                    values += channelWireValue(model, row) + QLatin1Char(',');
+                    channels.add(model, row);
                 }
             }
-            if (anyChecked) {
-                values.chop(1);
-                commandQueue += (QStringLiteral("AT+CHANNEL=") + QString::number(passIndex) +
-                                 QLatin1Char(',') + values + QStringLiteral(";\r\n"))
-                                    .toLocal8Bit();
-            }
+            if (anyChecked)
+                queueChannelLine(*this, passIndex, channels);
         } else if (ui->comboBox_8->currentText() == QLatin1String("RW6539")) {
             for (int index = 0; index < kImportedChannelPages; ++index)
                 buildChannelCommand(index, &modelDoc, QStringLiteral("tree"));
@@ -147,6 +185,12 @@ void MainWindow::loadChannels()
 {
     if (workMode == Communication && portOpened != 0)
         return;
+    // Starting here would reset the engine under the operation that runs and
+    // let the channel query's completion stand for it.
+    if (busy) {
+        appendLog(tr("Channel Parameter: Busy, try again when the operation has ended!"));
+        return;
+    }
     operationStep = StepIdle;
     setBusy(1);
     resetCommandEngine();
@@ -185,16 +229,14 @@ bool MainWindow::buildChannelCommand(int index, QDomDocument *doc, const QString
         channelModels.append(new XmlNodeModel(node.toElement(), 9, table));
     }
 
-    QString values;
+    ChannelLine channels;
     for (XmlNodeModel *model : std::as_const(channelModels)) {
         const int rows = model->rowCount(QModelIndex());
         for (int row = 0; row < rows; ++row)
-            values += channelWireValue(model, row) + QLatin1Char(',');
+            channels.add(model, row);
     }
-    values.chop(1);
-    const QString line =
-        QStringLiteral("AT+CHANNEL=") + pass + QLatin1Char(',') + values + QStringLiteral(";\r\n");
-    commandQueue += line.toLocal8Bit();
-    appendLog(line);
+    const QByteArray line = queueChannelLine(*this, index, channels);
+    if (!line.isEmpty())
+        appendLog(QString::fromLocal8Bit(line));
     return true;
 }

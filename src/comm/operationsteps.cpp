@@ -261,11 +261,10 @@ void MainWindow::runOperationStep()
         if (step == StepIdentifyModel) {
             if (currentCommand.ackok.isEmpty())
                 return;
-            bool stopsWaiting = false;
-            const int index = identifyModelFromVersion(line, &stopsWaiting);
+            // The reply stays awaited whatever the line names, so a banner
+            // without its acknowledgement still times out.
+            const int index = identifyModelFromVersion(line);
             if (index >= 0) {
-                if (stopsWaiting)
-                    awaitingReply = 0;
                 // Loads the model's file and rebuilds the pages at once.
                 ui->comboBox_8->setCurrentIndex(index);
             }
@@ -626,8 +625,12 @@ void MainWindow::on_radioButton_2_clicked()
 
 void MainWindow::on_pushButton_11_clicked()
 {
-    if (workMode == Configuration)
-        resetCommandEngine();
+    if (workMode != Configuration)
+        return;
+    resetCommandEngine();
+    // A Load or Save cut short here must not be reported completed.
+    pendingOperation = NoOperation;
+    transferMode = TransferNone;
 }
 
 void MainWindow::on_pushButton_14_clicked()

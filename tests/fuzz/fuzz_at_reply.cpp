@@ -123,9 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else
         FUZZ_CHECK(command.kind == NoCommand && command.name.isEmpty());
 
-    bool stopsWaiting = false;
-    const int model = identifyModelFromVersion(line, &stopsWaiting);
+    const int model = identifyModelFromVersion(line);
     FUZZ_CHECK(model >= -1 && model <= 5);
-    FUZZ_CHECK(!stopsWaiting || model == 2);
     return 0;
 }
