@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "xmlnodemodel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,10 +46,13 @@ private slots:
     void versionReplyEndings_data();
     void versionReplyEndings();
     void loadGiveUpInMultipleOperateMode();
-    void buttonRefusals_data();
-    void buttonRefusals();
+    void buttonRecords_data();
+    void buttonRecords();
     void buttonDuringALoad();
     void resetWithoutAPort();
+    void echoErase_data();
+    void echoErase();
+    void resetIntoCommunicationOnTick2001();
 };
 
 void TestEngineSteps::wakeStringByModel_data()
@@ -342,77 +346,152 @@ void TestEngineSteps::loadGiveUpInMultipleOperateMode()
     QCOMPARE(rig.window->commandQueue, QByteArray("\n"));
 }
 
-void TestEngineSteps::buttonRefusals_data()
+void TestEngineSteps::buttonRecords_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("model");
     QTest::addColumn<int>("wakeVariant");
-    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("step"); // StepIdle: refused
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("line"); // "Manual": the line up to the time
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<QString>("ackok");
+    QTest::addColumn<QString>("announcement");
     QTest::addColumn<QString>("refusal");
 
     const int tenS = WakeTenS;
     const int plus = WakeTriplePlus;
-    const QString imei = QStringLiteral("Get IMEI:Current Model Not Support!");
-    const QString imsi = QStringLiteral("Get IMSI:Current Model Not Support!");
-    const QString getTime = QStringLiteral("Get TIME:Current Model Not Support!");
-    const QString setTime = QStringLiteral("Set TIME:Current Model Not Support!");
+    const QString ok = QStringLiteral("OK");
+    const QString none;
 
-    QTest::newRow("IMEI KM5939 after ssssssssss")
-        << "pushButton_15"
-        << "KM5939" << tenS << QByteArray("AT+GSN\r\n") << QString();
-    QTest::newRow("IMEI KM5939 after +++") << "pushButton_15"
-                                           << "KM5939" << plus << QByteArray() << imei;
-    QTest::newRow("IMEI set A") << "pushButton_15"
-                                << "KM5539" << tenS << QByteArray() << imei;
-    QTest::newRow("IMSI set B") << "pushButton_16"
-                                << "KM5569" << tenS << QByteArray() << imsi;
-    QTest::newRow("IMSI KM5939") << "pushButton_16"
-                                 << "KM5939" << tenS << QByteArray("AT+CIMI\r\n") << QString();
-    QTest::newRow("Reput set B") << "pushButton_18"
-                                 << "RW6539" << plus << QByteArray("AT+GETTIME\r\n") << QString();
-    QTest::newRow("Reput KM5939") << "pushButton_18"
-                                  << "KM5939" << tenS << QByteArray() << getTime;
-    QTest::newRow("Reput set A") << "pushButton_18"
-                                 << "KM5639" << tenS << QByteArray() << getTime;
-    QTest::newRow("Manual KM5939") << "pushButton_13"
-                                   << "KM5939" << plus << QByteArray() << setTime;
-    QTest::newRow("Manual set B") << "pushButton_13"
-                                  << "KM5539S" << plus << QByteArray("AT+SETTIME=") << QString();
-    QTest::newRow("Command KM5939 waits for OK")
-        << "pushButton_10"
-        << "KM5939" << tenS << QByteArray("AT+LIST\r\n") << QString();
-    QTest::newRow("Version") << "pushButton_9"
-                             << "KM5539" << tenS << QByteArray("AT+VER\r\n") << QString();
-    QTest::newRow("Factory") << "pushButton_8"
-                             << "RW6539" << tenS << QByteArray("AT+FACTORY\r\n") << QString();
+    auto version = [&](const char *row, const char *model) {
+        QTest::newRow(row) << "pushButton_9" << model << tenS << int(StepGetVersion)
+                           << "Get Version" << QByteArray("AT+VER\r\n") << 3000 << ok
+                           << ">>>Get Version..." << none;
+    };
+    version("Version, set A", "KM5539");
+    version("Version, KM5999V6", "KM5999V6");
+
+    auto factory = [&](const char *row, const char *model) {
+        QTest::newRow(row) << "pushButton_8" << model << tenS << int(StepRestoreFactory)
+                           << "Restore Factory" << QByteArray("AT+FACTORY\r\n") << 10000 << ok
+                           << ">>>Restore Factory,Please Wait..." << none;
+    };
+    factory("Factory, set B", "RW6539");
+    factory("Factory, KM5999V6", "KM5999V6");
+
+    // Only KM5939 and KM5999V6 end their command list with "OK".
+    auto command = [&](const char *row, const char *model, int wake, const QString &ackok) {
+        QTest::newRow(row) << "pushButton_10" << model << wake << int(StepGetCommandList)
+                           << "Get Command" << QByteArray("AT+LIST\r\n") << 10000 << ackok
+                           << ">>>Get Command,Please Wait..." << none;
+    };
+    command("Command, KM5939", "KM5939", plus, ok);
+    command("Command, KM5999V6", "KM5999V6", tenS, ok);
+    command("Command, set A", "KM5539", tenS, none);
+    command("Command, set B", "RW6539", tenS, none);
+    command("Command, no model", "", tenS, none);
+
+    // IMEI and IMSI: refused for set A, set B and KM5939 woken by "+++".
+    auto identity = [&](const char *row, bool imei, const char *model, int wake, bool refused) {
+        const QString name = imei ? QStringLiteral("Get IMEI") : QStringLiteral("Get IMSI");
+        QTest::newRow(row) << (imei ? "pushButton_15" : "pushButton_16") << model << wake
+                           << (refused ? int(StepIdle)
+                               : imei  ? int(StepGetImei)
+                                       : int(StepGetImsi))
+                           << name << QByteArray(imei ? "AT+GSN\r\n" : "AT+CIMI\r\n") << 3000 << ok
+                           << ">>>" + name + "..."
+                           << (refused ? name + ":Current Model Not Support!" : QString());
+    };
+    identity("IMEI, KM5939 after ssssssssss", true, "KM5939", tenS, false);
+    identity("IMEI, KM5939 after +++", true, "KM5939", plus, true);
+    identity("IMEI, set A", true, "KM5539", tenS, true);
+    identity("IMEI, set B", true, "KM5569", tenS, true);
+    identity("IMEI, KM5999V6", true, "KM5999V6", tenS, true);
+    identity("IMEI, no model", true, "", plus, false);
+    identity("IMSI, KM5939 after ssssssssss", false, "KM5939", tenS, false);
+    identity("IMSI, KM5939 after +++", false, "KM5939", plus, true);
+    identity("IMSI, set A", false, "KM5639", tenS, true);
+    identity("IMSI, set B", false, "RW6539", tenS, true);
+    identity("IMSI, KM5999V6", false, "KM5999V6", tenS, true);
+
+    // The clock: refused for set A, KM5939 (either wake string) and KM5999V6.
+    auto clock = [&](const char *row, bool get, const char *model, int wake, bool refused) {
+        const QString name = get ? QStringLiteral("Get TIME") : QStringLiteral("Set TIME");
+        QTest::newRow(row) << (get ? "pushButton_18" : "pushButton_13") << model << wake
+                           << (refused ? int(StepIdle)
+                               : get   ? int(StepGetTime)
+                                       : int(StepSetTime))
+                           << name << QByteArray(get ? "AT+GETTIME\r\n" : "AT+SETTIME=") << 3000
+                           << (get ? none : ok) << ">>>" + name + "..."
+                           << (refused ? name + ":Current Model Not Support!" : QString());
+    };
+    clock("Reput, set B", true, "RW6539", plus, false);
+    clock("Reput, KM5539S", true, "KM5539S", tenS, false);
+    clock("Reput, no model", true, "", tenS, false);
+    clock("Reput, KM5939 after ssssssssss", true, "KM5939", tenS, true);
+    clock("Reput, KM5939 after +++", true, "KM5939", plus, true);
+    clock("Reput, set A", true, "KM5539", tenS, true);
+    clock("Reput, KM5999V6", true, "KM5999V6", tenS, true);
+    clock("Manual, set B", false, "KM5539S", plus, false);
+    clock("Manual, KM5569", false, "KM5569", tenS, false);
+    clock("Manual, KM5939", false, "KM5939", plus, true);
+    clock("Manual, set A", false, "KM5639", tenS, true);
+    clock("Manual, KM5999V6", false, "KM5999V6", tenS, true);
 }
 
-void TestEngineSteps::buttonRefusals()
+// Each device command button by model: the record it prepares and queues, or
+// its refusal. Either way the operation that ran before is dropped.
+void TestEngineSteps::buttonRecords()
 {
     QFETCH(QString, button);
     QFETCH(QString, model);
     QFETCH(int, wakeVariant);
+    QFETCH(int, step);
+    QFETCH(QString, name);
     QFETCH(QByteArray, line);
+    QFETCH(int, timeout);
+    QFETCH(QString, ackok);
+    QFETCH(QString, announcement);
     QFETCH(QString, refusal);
 
     EngineRig rig;
+    auto *models = rig.window->findChild<QComboBox *>(QStringLiteral("comboBox_8"));
+    // The bundled catalogue has no KM5999V6; the list takes it as any model.
+    if (models->findText(model) < 0 && !model.isEmpty())
+        models->addItem(model);
     selectModel(rig, model);
     rig.window->wakeVariant = wakeVariant;
     rig.window->operationStep = StepIdentifyModel;
     rig.window->commandQueue = "AT+VER\r\n";
+    rig.window->awaitingReply = 1;
     rig.window->setBusy(0);
+    const int before = int(rig.logLines().size());
     rig.window->findChild<QPushButton *>(button)->click();
+
+    const CommandRecord &record = rig.window->currentCommand;
     if (!refusal.isEmpty()) {
-        QVERIFY(rig.logHas(refusal));
+        QCOMPARE(rig.logLines().mid(before), (QStringList{announcement, refusal}));
         QVERIFY(rig.window->commandQueue.isEmpty());
+        QCOMPARE(rig.window->awaitingReply, 0);
+        QCOMPARE(record.kind, int(NoCommand));
         QCOMPARE(rig.window->operationStep, int(StepIdle));
         QCOMPARE(rig.window->busy, 0);
         return;
     }
-    QVERIFY(rig.window->commandQueue.startsWith(line));
-    QCOMPARE(rig.window->currentCommand.kind, int(FixedCommand));
-    QCOMPARE(rig.window->currentCommand.timewait, 222);
-    QCOMPARE(rig.window->currentCommand.ackerror, QStringLiteral("ERROR"));
+    QCOMPARE(rig.logLines().mid(before), QStringList{announcement});
+    QCOMPARE(rig.window->operationStep, step);
+    QCOMPARE(record.check, 0);
+    QCOMPARE(record.name, name);
+    QVERIFY(record.value.isEmpty() && record.description.isEmpty());
+    QVERIFY(record.command.toLatin1().startsWith(line));
+    QCOMPARE(rig.window->commandQueue, record.command.toLatin1());
+    QCOMPARE(record.timeout, timeout);
+    QCOMPARE(record.timewait, 222);
+    QCOMPARE(record.ackok, ackok);
+    QCOMPARE(record.ackerror, QStringLiteral("ERROR"));
+    QCOMPARE(record.kind, int(FixedCommand));
+    QCOMPARE(rig.window->awaitingReply, 0);
     QCOMPARE(rig.window->busy, 1);
     if (button == QLatin1String("pushButton_13")) {
         const QByteArray time = rig.window->commandQueue.mid(11, 19);
@@ -420,10 +499,9 @@ void TestEngineSteps::buttonRefusals()
             QDateTime::fromString(QString::fromLatin1(time), QStringLiteral("yyyy-MM-dd/hh:mm:ss"))
                 .isValid(),
             time.constData());
+        QCOMPARE(rig.window->commandQueue.size(), 11 + 19 + 2);
         QVERIFY(rig.window->commandQueue.endsWith("\r\n"));
     }
-    if (button == QLatin1String("pushButton_10"))
-        QCOMPARE(rig.window->currentCommand.ackok, QStringLiteral("OK"));
 }
 
 void TestEngineSteps::buttonDuringALoad()
@@ -464,6 +542,89 @@ void TestEngineSteps::resetWithoutAPort()
     QVERIFY(rig.window->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->isChecked());
     rig.window->findChild<QPushButton *>(QStringLiteral("pushButton_14"))->click();
     QCOMPARE(rig.window->operationStep, int(StepIdle));
+}
+
+void TestEngineSteps::echoErase_data()
+{
+    QTest::addColumn<bool>("addLf");
+    QTest::addColumn<bool>("asHex");
+    QTest::addColumn<QString>("shown"); // what the tick showed of the echo
+    QTest::addColumn<int>("removed");
+
+    const QString hex = QStringLiteral("73 73 73 73 73 73 73 73 73 73 0D 0A ");
+    // The echo with its CR; "Receive add LF" showed one character more.
+    QTest::newRow("plain") << false << false << "ssssssssss\r" << 11;
+    QTest::newRow("Receive add LF") << true << false << "ssssssssss\r\n" << 12;
+    // The hex view shows no echo text to take away.
+    QTest::newRow("Receive as HEX") << false << true << hex << 0;
+    QTest::newRow("hex and add LF") << true << true << hex + "\n" << 0;
+}
+
+// The device's echo of a wake string is taken off the Data view: each
+// deletion is made one character left of the end, so the last one stays.
+void TestEngineSteps::echoErase()
+{
+    QFETCH(bool, addLf);
+    QFETCH(bool, asHex);
+    QFETCH(QString, shown);
+    QFETCH(int, removed);
+
+    EngineRig rig;
+    selectModel(rig, QStringLiteral("KM5939"));
+    rig.window->findChild<QCheckBox *>(QStringLiteral("checkBox_4"))->setChecked(addLf);
+    rig.window->findChild<QCheckBox *>(QStringLiteral("checkBox"))->setChecked(asHex);
+    rig.window->on_pushButton_12_clicked();
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("ssssssssss\r"));
+
+    auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
+    rig.window->appendData(QStringLiteral("earlier bytes|") + shown);
+    const QString before = data->toPlainText();
+    rig.deviceSends("ssssssssss\r\n");
+    rig.tick();
+    const QString expected =
+        removed == 0 ? before : before.left(before.size() - 1 - removed) + before.right(1);
+    QCOMPARE(data->toPlainText(), expected);
+    // An echo is no answer: the wake-up goes on.
+    QCOMPARE(rig.window->operationStep, int(StepEnterConfiguration));
+    QCOMPARE(rig.window->timeWaitCountdown, 0);
+}
+
+// The bare CR goes out on the first tick after the button, "AT+RESET" on the
+// 2001st, whatever the device sends in between, and the work mode switches.
+void TestEngineSteps::resetIntoCommunicationOnTick2001()
+{
+    EngineRig rig;
+    QVERIFY(rig.openPort());
+    rig.window->setBusy(0);
+    rig.invoke("on_pushButton_14_clicked");
+    QCOMPARE(rig.window->operationStep, int(StepResetIntoCommunication));
+
+    QList<int> ticks;
+    QList<QByteArray> sent;
+    for (int tick = 1; tick <= 2001; ++tick) {
+        if (tick == 500)
+            rig.deviceSends("OK\r\n");
+        if (tick == 1500)
+            rig.deviceSends("ERROR\r\n+CSQ: 20,99\r\n");
+        rig.tick();
+        const QByteArray bytes = rig.takeSent();
+        if (!bytes.isEmpty()) {
+            ticks.append(tick);
+            sent.append(bytes);
+        }
+        if (tick == 2000) {
+            QCOMPARE(rig.window->workMode, int(Configuration));
+            QVERIFY(!rig.logHas(
+                QStringLiteral(">>>Resetting...Please wait till the device is online!")));
+        }
+    }
+    QCOMPARE(ticks, (QList<int>{1, 2001}));
+    QCOMPARE(sent, (QList<QByteArray>{"\r", "AT+RESET\r\n"}));
+    QVERIFY(rig.logHas(QStringLiteral(">>>Resetting...Please wait till the device is online!")));
+    QCOMPARE(rig.window->workMode, int(Communication));
+    QCOMPARE(rig.window->operationStep, int(StepIdle));
+    QCOMPARE(rig.window->busy, 0);
 }
 
 QTEST_MAIN(TestEngineSteps)

@@ -249,6 +249,19 @@ void TestShell::setBusy()
     window->workMode = workMode;
     window->batchMode = batchMode;
     window->portOpened = portOpened;
+    // Controls outside the three groups keep whatever state they had, so that
+    // a setBusy that touched them would show either way.
+    const QList<QWidget *> others = {ui->pushButton,   ui->pushButton_2,  ui->pushButton_3,
+                                     ui->pushButton_4, ui->pushButton_14, ui->checkBox_7,
+                                     ui->radioButton,  ui->radioButton_2, ui->comboBox,
+                                     ui->comboBox_8,   ui->comboBox_9,    ui->textEdit_3};
+    for (const bool othersEnabled : {false, true}) {
+        for (QWidget *w : others)
+            w->setEnabled(othersEnabled);
+        window->setBusy(value);
+        for (QWidget *w : others)
+            QVERIFY2(w->isEnabled() == othersEnabled, qPrintable(w->objectName()));
+    }
     window->setBusy(value);
     QCOMPARE(window->busy, value);
     for (QWidget *w :
@@ -261,9 +274,6 @@ void TestShell::setBusy()
         QVERIFY2(w->isEnabled() == commands, qPrintable(w->objectName()));
     QCOMPARE(ui->checkBox_2->isEnabled(), terminal);
     QCOMPARE(ui->pushButton_5->isEnabled(), terminal);
-    // Controls outside the three groups are never touched.
-    QVERIFY(ui->pushButton->isEnabled());
-    QVERIFY(ui->checkBox_7->isEnabled());
 }
 
 void TestShell::setBusyZigBeeOverride()

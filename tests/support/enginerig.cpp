@@ -1,9 +1,11 @@
 #include "enginerig.h"
 
 #include "mainwindow.h"
+#include "pty.h"
 #include "xmlnodemodel.h"
 
 #include <QTextEdit>
+#include <QTimer>
 
 #include <utility>
 
@@ -104,4 +106,15 @@ void EngineRig::invoke(const char *slot)
 {
     if (!QMetaObject::invokeMethod(window.get(), slot))
         qFatal("no slot %s", slot);
+}
+
+bool EngineRig::openPort()
+{
+    pty = std::make_unique<PtyPair>();
+    if (!pty->isOpen() || !window->openSerialPort(pty->slavePath(), QStringLiteral("115200"),
+                                                  QStringLiteral("8"), QStringLiteral("None"),
+                                                  QStringLiteral("1"), QStringLiteral("None"), 0))
+        return false;
+    window->pollTimer->stop();
+    return true;
 }

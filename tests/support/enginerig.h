@@ -13,6 +13,7 @@
 #include <memory>
 
 class MainWindow;
+class PtyPair;
 class XmlNodeModel;
 
 // One parameter or channel row, with the cells a model file gives it.
@@ -51,12 +52,16 @@ public:
     QStringList logLines() const;
     bool logHas(const QString &line) const;
     void invoke(const char *slot);
+    // Gives the window a port (the slave of a pty pair) as Open would, with
+    // the poll timer stopped, for what runs only while a port exists.
+    bool openPort();
 
     TestFolder folder;
     BoxAnswerer boxes;
     QObject owner;
     std::unique_ptr<MainWindow> window;
     QDomDocument doc;
+    std::unique_ptr<PtyPair> pty;
 
 private:
     QByteArray sent;
