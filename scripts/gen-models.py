@@ -47,8 +47,10 @@ COMMANDS = {
                "2.LineEdit:maxlength=32;", 1),
     "NETMODE": ("Network Mode|网络制式", "0", "0 auto, 1 4G, 2 3G, 3 2G|0自动，1仅4G，2仅3G，3仅2G",
                 "2.ComboBox:list=Auto,4G Only,3G Only,2G Only;mode=index;", 0),
+    # No mask: its dots would turn an empty address into "...". 39 characters
+    # hold the longest IPv6 address.
     "DNS": ("DNS Server|DNS服务器", "114.114.114.114", "Name server address|域名服务器地址",
-            "2.LineEdit:inputmask=000.000.000.000;", 1),
+            "2.LineEdit:maxlength=39;", 1),
     # Server A to D
     "SOCKAEN": ("Server A Enable|服务器A使能", "1", "0 off, 1 on|0关闭，1开启",
                 "2.ComboBox:list=Off,On;mode=index;", 0),
@@ -104,8 +106,9 @@ COMMANDS = {
     # SMS
     "SMSEN": ("SMS Alarm|短信报警", "0", "0 off, 1 on|0关闭，1开启",
               "2.ComboBox:list=Off,On;mode=index;", 0),
-    "SMSTEL": ("Alarm Phone|报警号码", "", "Eleven digits|11位号码",
-               "2.LineEdit:inputmask=00000000000;", 1),
+    # A sign and up to fifteen digits: international numbers come with "+".
+    "SMSTEL": ("Alarm Phone|报警号码", "", "Up to 15 digits, may start with +|最多15位数字，可以+开头",
+               "2.LineEdit:inputmask=#000000000000000;", 1),
     # Modbus gateway
     "MBEN": ("Modbus Gateway|Modbus网关", "0", "0 off, 1 RTU to TCP|0关闭，1 RTU转TCP",
              "2.ComboBox:list=Off,RTU to TCP;mode=index;", 0),

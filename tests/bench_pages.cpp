@@ -1,6 +1,7 @@
 // Prints how long choosing a model takes, from the Model list change to the
-// built pages: RW6539 (thirteen pages, tree and channel tables) and the
-// largest DTU model. A language switch repeats a model switch up to three times.
+// built pages: RW6539 (thirteen pages, tree and channel tables), the largest
+// DTU model, and a made-up model whose one page holds 2,000 rows. A language
+// switch repeats a model switch up to three times.
 #include "mainwindow.h"
 #include "testsupport.h"
 
@@ -15,14 +16,34 @@
 namespace {
 
 constexpr int kRounds = 30;
+constexpr int kLongPageRounds = 10;
+constexpr int kLongPageRows = 2000;
 
-void measure(MainWindow &window, const QString &model, const QString &other)
+// One page of rows in the bundled form (every cell, a spin box editor).
+QByteArray longPageModel(const QByteArray &name, int rows)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<model name=\"" + name +
+                      "\" text=\"Long page\" columncount=\"9\" display=\"0\">\n"
+                      "<page name=\"Rows\" column=\"0=Select;1=Name;2=Value;3=Description\">\n";
+    for (int row = 0; row < rows; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        text += "<row editor=\"2.SpinBox:0~65535;\"><check value=\"0\"/><name value=\"Row " + n +
+                "\"/><value value=\"" + n + "\"/><description value=\"Parameter " + n +
+                "\"/><command value=\"P" + n +
+                "\"/><timeout value=\"1000\"/><timewait value=\"20\"/><ackok value=\"OK\"/>"
+                "<ackerror value=\"ERROR\"/></row>\n";
+    }
+    return text + "</page>\n</model>\n<other/>\n</root>\n";
+}
+
+void measure(MainWindow &window, const QString &model, const QString &other,
+             const char *label = nullptr, int rounds = kRounds)
 {
     auto *list = window.findChild<QComboBox *>(QStringLiteral("comboBox_8"));
     const int index = list->findText(model);
     const int otherIndex = list->findText(other);
     QList<qint64> times;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         list->setCurrentIndex(otherIndex);
         QApplication::processEvents();
         QElapsedTimer clock;
@@ -34,9 +55,9 @@ void measure(MainWindow &window, const QString &model, const QString &other)
     }
     std::sort(times.begin(), times.end());
     const int tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget_3"))->count();
-    std::printf("%-8s %2d tabs: median %6.1f ms, min %6.1f ms, max %6.1f ms (%d rounds)\n",
-                qPrintable(model), tabs, times.at(kRounds / 2) / 1e6, times.first() / 1e6,
-                times.last() / 1e6, kRounds);
+    std::printf("%-8s %2d tabs%s: median %6.1f ms, min %6.1f ms, max %6.1f ms (%d rounds)\n",
+                qPrintable(model), tabs, label ? label : "", times.at(rounds / 2) / 1e6,
+                times.first() / 1e6, times.last() / 1e6, rounds);
 }
 
 } // namespace
@@ -47,11 +68,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestFolder folder;
     folder.addAllBundledModels();
+    folder.writeFile(QStringLiteral("Model/KM5639.xml"), longPageModel("KM5639", kLongPageRows));
     auto window = makeWindow();
     window->resize(1200, 800);
     window->show();
     QApplication::processEvents();
     measure(*window, QStringLiteral("RW6539"), QStringLiteral("KM5539S"));
     measure(*window, QStringLiteral("KM5939"), QStringLiteral("KM5539S"));
+    measure(*window, QStringLiteral("KM5639"), QStringLiteral("KM5539S"), ", 2000 rows",
+            kLongPageRounds);
     return 0;
 }

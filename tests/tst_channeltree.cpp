@@ -1,5 +1,6 @@
 #include "channeltree.h"
 #include "mainwindow.h"
+#include "mainwindowform.h"
 #include "mytableview.h"
 #include "testsupport.h"
 #include "xmlnodemodel.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -313,6 +315,45 @@ private slots:
         auto *view = window->channelTabs->widget(0)->findChild<MyTableView *>();
         for (int c = 0; c < columns; ++c)
             QCOMPARE(view->isColumnHidden(c), untitledHidden && c > 2);
+    }
+
+    void channelCountsOutOfBounds_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::newRow("columns above the bound") << QByteArray("columncount='20000000'");
+        QTest::newRow("columns below 0") << QByteArray("columncount='-9'");
+        QTest::newRow("display above the bound") << QByteArray("display='1001'");
+    }
+
+    // A channel section read again from the disk (after a failed channel load
+    // cleared the document) is refused like any broken channel section: no
+    // tables, the document cleared for the next try.
+    void channelCountsOutOfBounds()
+    {
+        QFETCH(QByteArray, attributes);
+        folder->writeFile(QStringLiteral("Model/RW6539.xml"), collectorFile(twoChannels));
+        selectCollector();
+        QCOMPARE(tabs()->count(), 2);
+        QByteArray changed = collectorFile(twoChannels);
+        changed.replace("<pass1>", "<pass1 " + attributes + ">");
+        folder->writeFile(QStringLiteral("Model/RW6539.xml"), changed);
+        doubleClickEntry(0, 5);
+        QVERIFY(window->modelDoc.isNull());
+
+        doubleClickEntry(0, 1);
+        QCOMPARE(window->passIndex, 1);
+        QVERIFY(window->modelDoc.isNull());
+        QVERIFY(window->channelModels.isEmpty());
+        QCOMPARE(window->channelTabs->count(), 0);
+        QCOMPARE(tabs()->count(), 2);
+
+        // The same file chosen from the list fails the model load.
+        selectCollector();
+        QCOMPARE(tabs()->count(), 0);
+        QVERIFY(window->modelDoc.isNull());
+        QVERIFY(window->ui->textEdit->toPlainText().endsWith(
+            QStringLiteral("Model/RW6539.xml: File Error!\n")));
+        QVERIFY(answerer->boxes.isEmpty());
     }
 
     void importKeepsTheFileValues()

@@ -24,6 +24,8 @@ const char *const tableXml = R"(<root><page column="1=Name;2=Value">
 <row editor="2.Foo:maxlength=8;inputmask=;"><check value="0"/><name value="Line"/><value value="abc"/></row>
 <row editor="2.ComboBox"><check value="0"/><name value="No settings"/><value value="plain"/></row>
 <row editor="2.LineEdit:inputmask=HHHH;"><check value="0"/><name value="Mask"/><value value="00AF"/></row>
+<row editor="2.ComboBox:list=10,30,60,120,300;editable=1;"><check value="0"/><name value="Typed"/><value value="30"/></row>
+<row editor="2.ComboBox:list=Off,On;mode=index;editable=1;"><check value="0"/><name value="Typed index"/><value value="0"/></row>
 </page></root>)";
 
 enum Row {
@@ -33,7 +35,9 @@ enum Row {
     EditableComboRow,
     LineRow,
     NoSettingsRow,
-    MaskRow
+    MaskRow,
+    TypedRow,
+    TypedIndexRow
 };
 
 } // namespace
@@ -229,7 +233,7 @@ private slots:
         currentLanguage = QStringLiteral("English");
         QVERIFY(doc.setContent(QByteArray(tableXml)));
         page = doc.documentElement().firstChildElement();
-        view = new MyTableView(page, nullptr);
+        view = new MyTableView(nullptr);
         model = new XmlNodeModel(page, 9, view);
         view->setModel(model);
         view->resize(600, 400);
@@ -277,6 +281,81 @@ private slots:
         QVERIFY(model->isRowChecked(SpinRow));
         QTest::keyClick(view, Qt::Key_Space);
         QCOMPARE(cellValue(SpinRow, 0), QStringLiteral("0"));
+    }
+
+    void checkBoxClicked()
+    {
+        const QModelIndex check = model->index(SpinRow, 0);
+        const QRect cell = view->visualRect(check);
+        // The indicator sits at the left of the cell, centred vertically.
+        const QPoint indicator(cell.left() + 10, cell.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, indicator);
+        QCOMPARE(cellValue(SpinRow, 0), QStringLiteral("2"));
+        QCOMPARE(check.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, indicator);
+        QCOMPARE(cellValue(SpinRow, 0), QStringLiteral("0"));
+    }
+
+    void checkStateOfAnyForm_data()
+    {
+        QTest::addColumn<QVariant>("state");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("enum checked") << QVariant::fromValue(Qt::Checked) << "2";
+        QTest::newRow("enum unchecked") << QVariant::fromValue(Qt::Unchecked) << "0";
+        QTest::newRow("number") << QVariant(int(Qt::Checked)) << "2";
+        QTest::newRow("text of a number") << QVariant(QStringLiteral("2")) << "2";
+    }
+
+    // The check cell holds the number, whatever form the state comes in.
+    void checkStateOfAnyForm()
+    {
+        QFETCH(QVariant, state);
+        QFETCH(QString, stored);
+        QVERIFY(model->setData(model->index(LineRow, 0), state, Qt::CheckStateRole));
+        QCOMPARE(cellValue(LineRow, 0), stored);
+        QCOMPARE(model->isRowChecked(LineRow), stored != QLatin1String("0"));
+    }
+
+    void typedComboText_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("clickAway");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("text, Return") << int(TypedRow) << "45" << false << "45";
+        QTest::newRow("text, click away") << int(TypedRow) << "45" << true << "45";
+        QTest::newRow("text of an item, click away") << int(TypedRow) << "120" << true << "120";
+        QTest::newRow("index, Return") << int(TypedIndexRow) << "On" << false << "1";
+        QTest::newRow("index, click away") << int(TypedIndexRow) << "On" << true << "1";
+        QTest::newRow("index of no item, Return") << int(TypedIndexRow) << "x" << false << "-1";
+        QTest::newRow("index of no item, click away") << int(TypedIndexRow) << "x" << true << "-1";
+    }
+
+    // An editable box keeps what was typed, however the edit ends.
+    void typedComboText()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(bool, clickAway);
+        QFETCH(QString, stored);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        auto *combo = qobject_cast<QComboBox *>(doubleClick(row, 2));
+        QVERIFY(combo);
+        QVERIFY(combo->isEditable());
+        QTRY_VERIFY(combo->lineEdit()->hasFocus());
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        if (clickAway) {
+            // Another cell of the view takes the focus from the editor.
+            const QPoint elsewhere = view->visualRect(model->index(SpinRow, 1)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, elsewhere);
+        } else {
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!openEditor());
+        QCOMPARE(cellValue(row, 2), stored);
+        QCOMPARE(cellValue(row, 0), QStringLiteral("2"));
     }
 
     void spinBoxClampsAndCommitsTheClampedValue()

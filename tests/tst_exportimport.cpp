@@ -406,16 +406,52 @@ private slots:
                  window->modelDoc.toString());
     }
 
+    void exportWithoutModelDocument_data()
+    {
+        QTest::addColumn<bool>("channelMissing");
+        QTest::newRow("no model chosen") << false;
+        // The failed channel load clears the document while the pages stay.
+        QTest::newRow("channel section missing") << true;
+    }
+
+    // No parameter set to write: the failure is reported, and the file the
+    // user agreed to replace keeps its content.
     void exportWithoutModelDocument()
     {
-        modelList()->setCurrentIndex(-1);
-        window->setBusy(0);
+        QFETCH(bool, channelMissing);
+        if (channelMissing) {
+            QByteArray collector = folder->readFile(QStringLiteral("Model/RW6539.xml"));
+            const int from = collector.indexOf("<pass5 ");
+            const int to = collector.indexOf("</pass5>");
+            QVERIFY(from > 0 && to > from);
+            collector.remove(from, to + int(qstrlen("</pass5>")) - from);
+            folder->writeFile(QStringLiteral("Model/RW6539.xml"), collector);
+            select(QStringLiteral("RW6539"));
+            doubleClickChannel(5);
+            QCOMPARE(window->ui->tabWidget_3->count(), 13);
+        } else {
+            modelList()->setCurrentIndex(-1);
+            window->setBusy(0);
+        }
         QVERIFY(window->modelDoc.isNull());
-        exportTo(QStringLiteral("nothing"));
-        QVERIFY(QFile::exists(desktopFile(QStringLiteral("nothing.xml"))));
-        QCOMPARE(readAbsolute(desktopFile(QStringLiteral("nothing.xml"))), QByteArray());
-        QVERIFY(log().endsWith(QStringLiteral(">>>Export Parameter...\n"
-                                              "Export Parameter: Success!\n")));
+        const QByteArray good = folder->readFile(QStringLiteral("Model/KM5539.xml"));
+        folder->writeFile(QStringLiteral("home/Desktop/kept.xml"), good);
+        const QString logBefore = log();
+
+        answerer->queueButton(QMessageBox::Yes);
+        exportTo(QStringLiteral("kept.xml"));
+
+        QStringList texts;
+        for (const BoxAnswerer::Box &box : answerer->boxes)
+            texts.append(box.text);
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QLatin1String("replace")),
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+        QCOMPARE(readAbsolute(desktopFile(QStringLiteral("kept.xml"))), good);
+        QCOMPARE(log(), logBefore + QStringLiteral(">>>Export Parameter...\n"
+                                                   "Export Parameter: Failed!\n"));
+        QVERIFY(!window->saveModelXml(desktopFile(QStringLiteral("other.xml")), &window->modelDoc,
+                                      sectionModelAll));
+        QVERIFY(!QFile::exists(desktopFile(QStringLiteral("other.xml"))));
     }
 
     // A place that cannot take the file: the failure is reported and nothing
@@ -614,6 +650,14 @@ private slots:
         huge += QByteArray(5 * 1024 * 1024, 'x');
         huge += "--></root>";
         QTest::newRow("huge") << huge << "Load Error";
+        QTest::newRow("column count far too large")
+            << QByteArray("<root><model name='RW6539' columncount='20000000'>" + page +
+                          "</model><other/></root>")
+            << QString();
+        QTest::newRow("channel column count far too large")
+            << QByteArray("<root><model name='RW6539'>" + page +
+                          "</model><other/><pass0 columncount='20000000'/></root>")
+            << QString();
         // Well-formed, and enough to overflow the stack of the document builder.
         const int depth = 200000;
         QByteArray deep = "<root><model name='RW6539'><page name='P'><row><check value='0'/>";

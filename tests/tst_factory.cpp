@@ -956,9 +956,6 @@ void tst_Factory::rowsLoadAsModelPage()
     windowChild<QComboBox>(window.get(), "comboBox_8")->setCurrentIndex(entry);
     QCOMPARE(windowChild<QComboBox>(window.get(), "comboBox_8")->currentText(),
              QStringLiteral("KM5539"));
-    if (window->parameterModels.isEmpty())
-        QSKIP("The model file loaded no parameter page; the page builder is not there yet.");
-
     QCOMPARE(window->parameterModels.size(), 1);
     QCOMPARE(windowChild<QTabWidget>(window.get(), "tabWidget_3")->count(), 1);
     auto *view = windowChild<QTabWidget>(window.get(), "tabWidget_3")

@@ -2,6 +2,7 @@
 #include "editorspec.h"
 #include "mainwindow.h"
 #include "mytableview.h"
+#include "pagewidgets.h"
 #include "testsupport.h"
 #include "xmlfile.h"
 #include "xmlnodemodel.h"
@@ -10,8 +11,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -94,6 +97,16 @@ private:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
         return openEditor(view);
+    }
+
+    // The editor's text goes back to the cell, as when the user clicks away.
+    void commitUntouched(MyTableView *view, QWidget *editor)
+    {
+        QAbstractItemDelegate *delegate = view->itemDelegate();
+        emit delegate->commitData(editor);
+        // A changed value resets the model, which has closed the editor already.
+        if (editor->isVisible())
+            emit delegate->closeEditor(editor);
     }
 
     void showWindow()
@@ -216,7 +229,9 @@ private slots:
                     break;
                 }
                 }
-                emit view->itemDelegate()->closeEditor(opened);
+                const QString before = model->childValue(row, QStringLiteral("value"));
+                commitUntouched(view, opened);
+                QCOMPARE(model->childValue(row, QStringLiteral("value")), before);
                 ++rowsChecked;
             }
         }
@@ -226,6 +241,57 @@ private slots:
             for (int row = 0; row < model->rowCount(); ++row)
                 QVERIFY(!model->isRowChecked(row));
         }
+    }
+
+    void masksKeepDeviceValues_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString &model : bundledModels)
+            QTest::newRow(qPrintable(model)) << model;
+    }
+
+    // What a device reports in a masked or length-limited cell survives
+    // opening and closing its editor: the longest numbers and addresses, a
+    // leading "+", lower-case hex, nothing.
+    void masksKeepDeviceValues()
+    {
+        QFETCH(QString, model);
+        const QHash<QString, QStringList> deviceValues = {
+            {"DNS",
+             {"", "114.114.114.114", "8.8.8.8", "0.0.0.0", "255.255.255.255",
+              "2001:0db8:0000:0000:0000:ff00:0042:8329"}},
+            {"DEVID", {"0000A001", "ffffffff", "1234abcd", ""}},
+            {"SMSTEL",
+             {"", "13800138000", "+8613800138000", "+861380013800012", "008613800138000", "112"}},
+        };
+        showWindow();
+        select(model);
+        int masked = 0;
+        for (int tab = 0; tab < tabs()->count(); ++tab) {
+            tabs()->setCurrentIndex(tab);
+            MyTableView *view = viewOfTab(tab);
+            if (!view)
+                continue;
+            auto *table = static_cast<XmlNodeModel *>(view->model());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QString editor = table->rowAttribute(row, QStringLiteral("editor"));
+                const QString command = table->childValue(row, QStringLiteral("command"));
+                if (parseEditorSpec(editor).inputMask.isEmpty() && !deviceValues.contains(command))
+                    continue;
+                QVERIFY2(deviceValues.contains(command), qPrintable(command));
+                for (const QString &value : deviceValues.value(command)) {
+                    table->setChildValue(row, QStringLiteral("value"), value);
+                    table->refresh();
+                    QWidget *opened = doubleClick(view, row, editorColumn(editor));
+                    QVERIFY2(qobject_cast<QLineEdit *>(opened), qPrintable(editor));
+                    commitUntouched(view, opened);
+                    QCOMPARE(table->childValue(row, QStringLiteral("value")), value);
+                    QVERIFY(!table->isRowChecked(row));
+                }
+                ++masked;
+            }
+        }
+        QVERIFY(masked > 0);
     }
 
     void editingAValueTicksItsRow()
@@ -582,6 +648,144 @@ private slots:
         QVERIFY(window->channelTabs);
         QTRY_VERIFY(window->channelTabs->isVisible());
         check(window->channelTabs->currentWidget()->findChild<MyTableView *>());
+    }
+
+    void countsOutOfBounds_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<int>("columns");
+        const QByteArray none;
+        QTest::newRow("columns at the bound")
+            << QByteArray("name='KM5539S' columncount='1000'") << none << 1000;
+        QTest::newRow("display at the bound")
+            << QByteArray("name='KM5539S' display='1000'") << none << 9;
+        QTest::newRow("columns above the bound")
+            << QByteArray("name='KM5539S' columncount='1001'") << none << -1;
+        QTest::newRow("columns beyond an int")
+            << QByteArray("name='KM5539S' columncount='20000000000000000000'") << none << -1;
+        QTest::newRow("columns below 0")
+            << QByteArray("name='KM5539S' columncount='-1'") << none << -1;
+        QTest::newRow("display above the bound")
+            << QByteArray("name='KM5539S' display='1001'") << none << -1;
+        QTest::newRow("channel columns above the bound")
+            << QByteArray("name='KM5539S'") << QByteArray("<pass3 columncount='20000000'/>") << -1;
+        QTest::newRow("channel display above the bound")
+            << QByteArray("name='KM5539S'") << QByteArray("<pass0 display='1001'/>") << -1;
+    }
+
+    // A count far above any real file (a tiny file would build tables for
+    // minutes) fails the load like any other broken model file.
+    void countsOutOfBounds()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QByteArray, sections);
+        QFETCH(int, columns);
+        folder->writeFile(QStringLiteral("Model/KM5539S.xml"),
+                          modelFile(attributes, "<other/>" + sections));
+        select(QStringLiteral("KM5539S"));
+        if (columns < 0) {
+            QCOMPARE(tabs()->count(), 0);
+            QVERIFY(window->parameterModels.isEmpty());
+            QVERIFY(window->modelDoc.isNull());
+            QCOMPARE(log(), QStringLiteral("Model/KM5539S.xml: File Error!\n"));
+        } else {
+            QCOMPARE(tabs()->count(), 1);
+            QCOMPARE(viewOfTab(0)->model()->columnCount(), columns);
+        }
+        QVERIFY(answerer->boxes.isEmpty());
+    }
+
+    void countAttribute_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("missing") << QString() << 7;
+        QTest::newRow("number") << "11" << 11;
+        QTest::newRow("blanks around") << " 12 " << 12;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("bound") << "1000" << 1000;
+        QTest::newRow("letters count 0") << "abc" << 0;
+        QTest::newRow("empty counts 0") << "" << 0;
+        QTest::newRow("digits and letters count 0") << "12abc" << 0;
+        QTest::newRow("sign alone counts 0") << "-" << 0;
+        QTest::newRow("above the bound") << "1001" << -1;
+        QTest::newRow("negative") << "-3" << -1;
+        QTest::newRow("more digits than an int") << "+99999999999999999999" << -1;
+    }
+
+    void countAttribute()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QDomDocument doc;
+        QDomElement element = doc.createElement(QStringLiteral("model"));
+        if (!text.isNull())
+            element.setAttribute(QStringLiteral("columncount"), text);
+        const std::optional<int> read = ::countAttribute(element, QStringLiteral("columncount"), 7);
+        QCOMPARE(read.value_or(-1), count);
+    }
+
+    void nestedModelFiles_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("km5539");
+        QTest::addColumn<QByteArray>("km5569");
+        QTest::newRow("two files naming each other")
+            << "KM5539" << QByteArray("name='KM5569'") << QByteArray("name='KM5539'");
+        QTest::newRow("the other one of the pair")
+            << "KM5569" << QByteArray("name='KM5569'") << QByteArray("name='KM5539'");
+        QTest::newRow("a second hop")
+            << "KM5539" << QByteArray("name='KM5569'") << QByteArray("name='KM5639'");
+    }
+
+    // One file may name another model; a file that makes the list hop again
+    // (a cycle, or a chain) fails the load instead of re-selecting for ever.
+    void nestedModelFiles()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, km5539);
+        QFETCH(QByteArray, km5569);
+        folder->writeFile(QStringLiteral("Model/KM5539.xml"), modelFile(km5539));
+        folder->writeFile(QStringLiteral("Model/KM5569.xml"), modelFile(km5569));
+        select(chosen);
+        QCOMPARE(tabs()->count(), 0);
+        QVERIFY(window->parameterModels.isEmpty());
+        QVERIFY(window->modelDoc.isNull());
+        QCOMPARE(log(), QStringLiteral("Model/%1.xml: File Error!\n").arg(chosen));
+        // The list and the files stay usable.
+        select(QStringLiteral("KM5939"));
+        QVERIFY(tabs()->count() > 0);
+        QVERIFY(!window->modelDoc.isNull());
+    }
+
+    // Every page build starts with the byte counts at zero.
+    void rebuildClearsTheCounts()
+    {
+        window->sentByteCount = 12;
+        window->receivedByteCount = 34;
+        window->updateStatusBar();
+        select(QStringLiteral("KM5539"));
+        QCOMPARE(window->sentByteCount, 0);
+        QCOMPARE(window->receivedByteCount, 0);
+        QVERIFY(window->sendCountLabel->text().contains(QLatin1String("0")));
+        QVERIFY(!window->sendCountLabel->text().contains(QLatin1String("12")));
+        QVERIFY(!window->receiveCountLabel->text().contains(QLatin1String("34")));
+    }
+
+    // Select All redraws every parameter table that has rows.
+    void selectAllRedrawsTheTables()
+    {
+        select(QStringLiteral("KM5539"));
+        QList<std::shared_ptr<QSignalSpy>> resets;
+        for (XmlNodeModel *model : window->parameterModels)
+            resets.append(std::make_shared<QSignalSpy>(model, &QAbstractItemModel::modelReset));
+        widget<QCheckBox>("checkBox_7")->setChecked(true);
+        for (int i = 0; i < resets.size(); ++i)
+            QCOMPARE(resets.at(i)->count(), window->parameterModels.at(i)->rowCount() > 0 ? 1 : 0);
+        QMetaObject::invokeMethod(window.get(), "checkAll", Q_ARG(int, 0));
+        for (int i = 0; i < resets.size(); ++i)
+            QCOMPARE(resets.at(i)->count(), window->parameterModels.at(i)->rowCount() > 0 ? 2 : 0);
     }
 
     void rebuildsReleaseThePreviousPages()

@@ -408,15 +408,33 @@ void TestShell::commandRecordClearAndCopy()
     record.type = 3;
     record.kind = SetCommand;
 
+    // Every field, in declaration order.
+    const auto fields = [](const CommandRecord &r) {
+        return QStringList{QString::number(r.check),
+                           r.name,
+                           r.value,
+                           r.description,
+                           r.command,
+                           QString::number(r.timeout),
+                           QString::number(r.timewait),
+                           r.ackok,
+                           r.ackerror,
+                           QString::number(r.id),
+                           QString::number(r.type),
+                           QString::number(r.kind)};
+    };
+    const QStringList original{"2", "n",  "v",     "d",  "c", "5",
+                               "6", "OK", "ERROR", "41", "3", QString::number(SetCommand)};
+    QCOMPARE(fields(record), original);
+
     CommandRecord copy;
     copy = record;
-    QCOMPARE(copy.name, record.name);
-    QCOMPARE(copy.ackerror, record.ackerror);
-    QCOMPARE(copy.timewait, 6);
-    QCOMPARE(copy.id, 41);
-    QCOMPARE(copy.kind, int(SetCommand));
+    QCOMPARE(fields(copy), original);
+    const CommandRecord constructed(record);
+    QCOMPARE(fields(constructed), original);
     copy.name = "changed";
-    QCOMPARE(record.name, QStringLiteral("n"));
+    copy.ackok = "changed";
+    QCOMPARE(fields(record), original);
 
     window->clearCommandRecord(record);
     QCOMPARE(record.check, 0);

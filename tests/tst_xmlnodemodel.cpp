@@ -315,6 +315,31 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
     }
 
+    // The rows are taken again at every reset: rows added or removed show
+    // once the model is refreshed, and the accessors reach them.
+    void rowsFollowEveryReset()
+    {
+        XmlNodeModel model(page, 9, nullptr);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 4);
+        QDomElement added = doc.createElement(QStringLiteral("row"));
+        QDomElement check = doc.createElement(QStringLiteral("check"));
+        check.setAttribute(QStringLiteral("value"), QStringLiteral("2"));
+        added.appendChild(check);
+        page.appendChild(added);
+        model.refresh();
+        QCOMPARE(model.rowCount(), 5);
+        QVERIFY(model.isRowChecked(4));
+        QCOMPARE(model.data(model.index(4, 0), Qt::CheckStateRole).toString(), QStringLiteral("2"));
+        page.removeChild(page.firstChild());
+        model.refresh();
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.childValue(0, QStringLiteral("value")), QString());
+        QVERIFY(model.isRowChecked(3));
+        QVERIFY(!model.isRowChecked(4));
+    }
+
     void detachedNodesStayUsable()
     {
         // The handle keeps the nodes alive when the document is reloaded.

@@ -2,23 +2,6 @@
 
 #include "mainwindow.h"
 
-CommandRecord &CommandRecord::operator=(const CommandRecord &other)
-{
-    check = other.check;
-    name = other.name;
-    value = other.value;
-    description = other.description;
-    command = other.command;
-    timeout = other.timeout;
-    timewait = other.timewait;
-    ackok = other.ackok;
-    ackerror = other.ackerror;
-    id = other.id;
-    type = other.type;
-    kind = other.kind;
-    return *this;
-}
-
 // id and type describe the parameter in the framed exchange and survive a clear.
 void MainWindow::clearCommandRecord(CommandRecord &record)
 {

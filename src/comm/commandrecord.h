@@ -12,7 +12,7 @@ class CommandRecord
 public:
     CommandRecord() = default;
     CommandRecord(const CommandRecord &other) = default;
-    CommandRecord &operator=(const CommandRecord &other);
+    CommandRecord &operator=(const CommandRecord &other) = default;
 
     int check = 0;
     QString name;

@@ -99,8 +99,16 @@ void ComboBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     auto *comboBox = qobject_cast<QComboBox *>(editor);
     if (!comboBox)
         return;
-    const QString value = indexMode() ? QString::number(comboBox->currentIndex())
-                                      : comboBox->itemText(comboBox->currentIndex());
+    QString value;
+    if (!comboBox->isEditable()) {
+        value = indexMode() ? QString::number(comboBox->currentIndex())
+                            : comboBox->itemText(comboBox->currentIndex());
+    } else {
+        // Typed text becomes the current item only on Return; a click elsewhere
+        // leaves the old one current, so the text itself is what was chosen.
+        const QString text = comboBox->currentText();
+        value = indexMode() ? QString::number(comboItems(itemsText).indexOf(text)) : text;
+    }
     model->setData(index, value, Qt::EditRole);
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kDefaultColumnCount = 9;
 // showSelectedImage relies on the multichannel page being the thirteenth tab.
 constexpr int kMultichannelTabIndex = 12;
 
@@ -47,13 +46,6 @@ constexpr ChannelDefault kChannelDefaults[] = {
     {"Trigger", "0"},
     {"monitoring factor", "a12345"},
 };
-
-int numberAttribute(const QDomElement &element, const QString &name, int missing)
-{
-    if (!element.hasAttribute(name))
-        return missing;
-    return element.attribute(name).toInt();
-}
 
 } // namespace
 
@@ -144,13 +136,16 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
 
     if (index == -1) {
         // Right after a page build: the tables of channel 0, without tabs.
-        buildChannelTabs(root.firstChildElement(QStringLiteral("pass0")), page, layout, -1);
+        const QDomElement first = root.firstChildElement(QStringLiteral("pass0"));
+        if (!tableCounts(first))
+            return fail();
+        buildChannelTabs(first, page, layout, -1);
         passIndex = 0;
         return true;
     }
 
     const QDomElement section = root.firstChildElement(sectionName);
-    if (section.isNull())
+    if (section.isNull() || !tableCounts(section))
         return fail();
     // Its tab pages, their tables and models, and the tables without a tab.
     delete channelTabs;
@@ -169,9 +164,9 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
     channelTabs = new QTabWidget(page ? page : this);
     QWidget *tableHolder = tabPageHolder(channelTabs);
     bool placed = false;
-    const int columnCount =
-        numberAttribute(element, QStringLiteral("columncount"), kDefaultColumnCount);
-    const int columnDisplay = numberAttribute(element, QStringLiteral("display"), 0);
+    // Counts out of bounds are refused before a build; should one come here
+    // all the same, the tables get no columns.
+    const TableCounts counts = tableCounts(element).value_or(TableCounts{});
     channelModels.clear();
 
     // Tables without a tab belong to the tab widget, hidden, and go with it.
@@ -181,27 +176,14 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
         auto *tableWidget = new QWidget(shown && mode != -1 ? tableHolder : channelTabs);
         if (!shown || mode == -1)
             tableWidget->hide();
-        // Before its view is made: see MyTableView::itemStyleSheet.
-        tableWidget->setStyleSheet(MyTableView::itemStyleSheet());
-        auto *model = new XmlNodeModel(table, columnCount, tableWidget);
-        channelModels.append(model);
-        auto *view = new MyTableView(table, tableWidget);
-        QItemSelectionModel *oldSelection = view->selectionModel();
-        view->setModel(model);
-        delete oldSelection;
-
-        if (columnDisplay == 0) {
-            for (int c = 1; c < columnCount; ++c) {
-                if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
-                    view->setColumnHidden(c, true);
-            }
-        }
+        const BuiltTable built = buildTable(table, counts, tableWidget);
+        channelModels.append(built.model);
 
         if (!shown)
             continue;
 
         auto *tableLayout = new QGridLayout(tableWidget);
-        tableLayout->addWidget(view);
+        tableLayout->addWidget(built.view);
         tableLayout->setContentsMargins(0, 0, 0, 0);
         const QString title =
             pickLanguageText(currentLanguage, table.attribute(QStringLiteral("name")));

@@ -135,7 +135,9 @@ void MainWindow::on_actionImport_triggered()
 
 bool MainWindow::saveModelXml(const QString &fileName, QDomDocument *doc, const QString &)
 {
-    if (!startupLoaded)
+    // Without a model document there is no parameter set: writing it would
+    // replace the chosen file with an empty one.
+    if (!startupLoaded || doc->documentElement().isNull())
         return false;
     return saveXmlDocument(fileName, *doc);
 }

@@ -2,11 +2,11 @@
 
 #include "celldelegates.h"
 #include "editorspec.h"
+#include "xmlnodemodel.h"
 
 #include <QHeaderView>
 
-MyTableView::MyTableView(const QDomElement &element, QWidget *parent)
-    : QTableView(parent), element(element)
+MyTableView::MyTableView(QWidget *parent) : QTableView(parent)
 {
     verticalHeader()->setVisible(false);
     horizontalHeader()->setVisible(true);
@@ -63,14 +63,13 @@ void MyTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
 
 bool MyTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if ((trigger != DoubleClicked && trigger != SelectedClicked) || !model() ||
-        !(model()->flags(index) & Qt::ItemIsEditable))
+    const auto *rows = qobject_cast<const XmlNodeModel *>(model());
+    if ((trigger != DoubleClicked && trigger != SelectedClicked) || !rows ||
+        !(rows->flags(index) & Qt::ItemIsEditable))
         return QAbstractItemView::edit(index, trigger, event);
 
-    QDomNode row = element.firstChild();
-    for (int i = 0; i < index.row() && !row.isNull(); ++i)
-        row = row.nextSibling();
-    const EditorSpec spec = parseEditorSpec(row.toElement().attribute(QStringLiteral("editor")));
+    const EditorSpec spec =
+        parseEditorSpec(rows->rowAttribute(index.row(), QStringLiteral("editor")));
     if (!spec.installsDelegate)
         return QAbstractItemView::edit(index, trigger, event);
 

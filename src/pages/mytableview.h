@@ -2,17 +2,17 @@
 #define MYTABLEVIEW_H
 
 #include <QAbstractItemDelegate>
-#include <QDomElement>
 #include <QTableView>
 
-// The view of one parameter or channel table. Just before a cell opens for
-// editing it installs the delegate that the row's "editor" attribute names.
+// The view of one parameter or channel table over an XmlNodeModel. Just before
+// a cell opens for editing it installs the delegate that the row's "editor"
+// attribute names.
 class MyTableView : public QTableView
 {
     Q_OBJECT
 
 public:
-    MyTableView(const QDomElement &element, QWidget *parent);
+    explicit MyTableView(QWidget *parent);
     ~MyTableView() override;
 
     // The sheet that gives unselected cells their white background. A
@@ -30,9 +30,6 @@ protected slots:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-
-private:
-    QDomElement element;
 };
 
 #endif // MYTABLEVIEW_H

@@ -26,15 +26,6 @@ constexpr int kDefaultMaxRetry = 3;
 const QString multichannelTitle = QStringLiteral("HJ212 Multichannel Configuration");
 const QString multichannelTitleChinese = QStringLiteral("HJ212多通道配置");
 
-// A number attribute with a default for a missing attribute; a text that is no
-// number gives 0.
-int numberAttribute(const QDomElement &element, const QString &name, int missing)
-{
-    if (!element.hasAttribute(name))
-        return missing;
-    return element.attribute(name).toInt();
-}
-
 // The "value" of the first child node called name below other, or 0.
 int otherValue(const QDomElement &other, const QString &name)
 {
@@ -44,6 +35,35 @@ int otherValue(const QDomElement &other, const QString &name)
 int nonZeroOr(int value, int fallback)
 {
     return value != 0 ? value : fallback;
+}
+
+// Digits with an optional sign: a number, however large.
+bool isDecimalNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const int start =
+        trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (start >= trimmed.size())
+        return false;
+    for (int i = start; i < trimmed.size(); ++i) {
+        if (trimmed.at(i) < QLatin1Char('0') || trimmed.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The model element and every channel section of a model file give counts
+// that the builds can take.
+bool countsAcceptable(const QDomElement &root, const QDomElement &model)
+{
+    if (!tableCounts(model))
+        return false;
+    for (QDomElement section = root.firstChildElement(); !section.isNull();
+         section = section.nextSiblingElement()) {
+        if (section.tagName().startsWith(QLatin1String("pass")) && !tableCounts(section))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -57,9 +77,49 @@ QWidget *tabPageHolder(QTabWidget *tabs)
     return stack ? static_cast<QWidget *>(stack) : tabs;
 }
 
-namespace {
+std::optional<int> countAttribute(const QDomElement &element, const QString &name, int missing)
+{
+    if (!element.hasAttribute(name))
+        return missing;
+    const QString text = element.attribute(name);
+    bool ok = false;
+    const int count = text.toInt(&ok);
+    if (!ok)
+        return isDecimalNumber(text) ? std::nullopt : std::optional<int>(0);
+    if (count < 0 || count > kMaxTableCount)
+        return std::nullopt;
+    return count;
+}
 
-} // namespace
+std::optional<TableCounts> tableCounts(const QDomElement &section)
+{
+    const std::optional<int> columns =
+        countAttribute(section, QStringLiteral("columncount"), kDefaultColumnCount);
+    const std::optional<int> display = countAttribute(section, QStringLiteral("display"), 0);
+    if (!columns || !display)
+        return std::nullopt;
+    return TableCounts{*columns, *display};
+}
+
+BuiltTable buildTable(const QDomElement &table, const TableCounts &counts, QWidget *holder)
+{
+    // Before the view is made: see MyTableView::itemStyleSheet.
+    holder->setStyleSheet(MyTableView::itemStyleSheet());
+    BuiltTable built;
+    built.model = new XmlNodeModel(table, counts.columnCount, holder);
+    built.view = new MyTableView(holder);
+    QItemSelectionModel *oldSelection = built.view->selectionModel();
+    built.view->setModel(built.model);
+    delete oldSelection;
+
+    if (counts.columnDisplay == 0) {
+        for (int c = 1; c < counts.columnCount; ++c) {
+            if (built.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+                built.view->setColumnHidden(c, true);
+        }
+    }
+    return built;
+}
 
 bool MainWindow::loadModelXml(const QString &fileName, QDomDocument *doc, const QString &section)
 {
@@ -80,19 +140,29 @@ bool MainWindow::loadModelXml(const QString &fileName, QDomDocument *doc, const 
         // A handle of our own: the re-selection below may reload *doc, and the
         // pages are built from this file's element all the same.
         QDomElement model = root.firstChildElement(sectionModel);
-        if (model.isNull())
+        if (model.isNull() || !countsAcceptable(root, model))
             return fail();
         const QString name = model.attribute(QStringLiteral("name"));
         QComboBox *models = ui->comboBox_8;
         if (name.compare(models->currentText(), Qt::CaseInsensitive) != 0) {
+            // One hop only: two files naming each other would re-select for ever.
+            if (modelReselecting) {
+                modelHopRefused = true;
+                return fail();
+            }
             const int entry = models->findText(name, Qt::MatchFixedString);
             // The list's slot reloads Model/<name>.xml into modelDoc; this file
             // stays the document, so that the tables, the channel pages and
             // export all work on the one set of nodes.
             const QDomDocument loaded = *doc;
+            modelReselecting = true;
+            modelHopRefused = false;
             models->setCurrentIndex(entry);
-            if (entry < 0)
+            modelReselecting = false;
+            if (entry < 0 || modelHopRefused) {
+                modelHopRefused = false;
                 return fail();
+            }
             *doc = loaded;
         }
         ReLoadTabWidget(model, *ui->tabWidget_3);
@@ -131,9 +201,9 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
         appendLog(
             pickLanguageText(currentLanguage, modelElement.attribute(QStringLiteral("text"))));
 
-    const int columnCount =
-        numberAttribute(modelElement, QStringLiteral("columncount"), kDefaultColumnCount);
-    const int columnDisplay = numberAttribute(modelElement, QStringLiteral("display"), 0);
+    // The loader refuses counts out of bounds; should one come here all the
+    // same, the tables get no columns.
+    const TableCounts counts = tableCounts(modelElement).value_or(TableCounts{});
 
     // A tree that no page took stayed with the window; a tree on the
     // multichannel page goes with that page.
@@ -169,22 +239,10 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
         auto *page = new QWidget(tabbed ? pageHolder : this);
         if (!tabbed)
             page->hide();
-        // Before its views are made: see MyTableView::itemStyleSheet.
-        page->setStyleSheet(MyTableView::itemStyleSheet());
         lastPage = page;
-        auto *model = new XmlNodeModel(pageElement, columnCount, page);
-        parameterModels.append(model);
-        auto *view = new MyTableView(pageElement, page);
-        QItemSelectionModel *oldSelection = view->selectionModel();
-        view->setModel(model);
-        delete oldSelection;
-
-        if (columnDisplay == 0) {
-            for (int c = 1; c < model->columnCount(); ++c) {
-                if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
-                    view->setColumnHidden(c, true);
-            }
-        }
+        const BuiltTable built = buildTable(pageElement, counts, page);
+        parameterModels.append(built.model);
+        MyTableView *view = built.view;
 
         if (!tabbed)
             continue;

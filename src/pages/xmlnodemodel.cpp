@@ -55,17 +55,28 @@ XmlNodeModel::XmlNodeModel(const QDomElement &element, int columnCount, QObject 
 
 XmlNodeModel::~XmlNodeModel() = default;
 
+const QList<QDomNode> &XmlNodeModel::rows() const
+{
+    if (!rowIndexValid) {
+        rowIndex.clear();
+        for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
+            rowIndex.append(node);
+        rowIndexValid = true;
+    }
+    return rowIndex;
+}
+
 int XmlNodeModel::childCount() const
 {
-    int count = 0;
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
-        ++count;
-    return count;
+    return int(rows().size());
 }
 
 QDomNode XmlNodeModel::rowNode(int row) const
 {
-    return nthChild(element, row);
+    const QList<QDomNode> &all = rows();
+    if (row < 0 || row >= all.size())
+        return QDomNode();
+    return all.at(row);
 }
 
 QDomNode XmlNodeModel::cellNode(int row, int column) const
@@ -162,7 +173,9 @@ bool XmlNodeModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (!(flags(index) & Qt::ItemIsUserCheckable))
             return false;
         QDomElement cell = cellNode(index.row(), index.column()).toElement();
-        cell.setAttribute(valueAttribute, value.toString());
+        // The number, whatever form the state arrives in: a Qt::CheckState
+        // value would otherwise be written as its name ("Checked").
+        cell.setAttribute(valueAttribute, QString::number(value.toInt()));
         return true;
     }
 
@@ -209,13 +222,15 @@ QVariant XmlNodeModel::headerData(int section, Qt::Orientation orientation, int 
 void XmlNodeModel::refresh()
 {
     beginResetModel();
+    rowIndexValid = false;
+    rowIndex.clear();
     endResetModel();
 }
 
 bool XmlNodeModel::setAllRowChecks(int state)
 {
     const QString text = QString::number(state);
-    for (QDomNode row = element.firstChild(); !row.isNull(); row = row.nextSibling()) {
+    for (const QDomNode &row : rows()) {
         QDomElement first = row.firstChild().toElement();
         if (!first.isNull())
             first.setAttribute(valueAttribute, text);

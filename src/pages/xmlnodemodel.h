@@ -5,9 +5,10 @@
 #include <QDomElement>
 
 // A table over one XML element: each child node is a row, each child node of
-// a row a cell whose text is its attribute "value". Nothing is cached; every
-// read and write goes to the document's nodes, so the document is always the
-// current parameter set. Column 0 is the row's check cell ("0" or "2").
+// a row a cell whose text is its attribute "value". Every read and write goes
+// to the document's nodes, so the document is always the current parameter
+// set; only the list of row nodes is kept, and it is taken again at every
+// reset. Column 0 is the row's check cell ("0" or "2").
 class XmlNodeModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,9 +38,15 @@ private:
     QDomNode rowNode(int row) const;
     QDomNode cellNode(int row, int column) const;
     int childCount() const;
+    const QList<QDomNode> &rows() const;
 
     QDomElement element;
     int fixedColumnCount;
+    // The row nodes in document order, taken on first use after a reset: a
+    // view asks for every cell, and walking the siblings each time made a
+    // long page cost the square of its rows.
+    mutable QList<QDomNode> rowIndex;
+    mutable bool rowIndexValid = false;
 };
 
 #endif // XMLNODEMODEL_H

@@ -181,6 +181,10 @@ public:
     QGridLayout *lastPageLayout = nullptr;
     QTreeWidget *channelTree = nullptr;
     QTabWidget *channelTabs = nullptr;
+    // A model file naming another model re-selects the Model list, whose load
+    // runs inside the first; that inner load may not hop again.
+    bool modelReselecting = false;
+    bool modelHopRefused = false;
 
     // Shell: XML helpers, views, busy state, settings.
     QDomElement childElement(QDomDocument *doc, QDomNode &parent, const QString &name);
