@@ -479,6 +479,31 @@ private slots:
                                      sectionModelAll));
     }
 
+    // A value as a device may send it, with a control character: the export
+    // names it and writes nothing, instead of a file no reader takes.
+    void exportOfAValueNoFileCanHold()
+    {
+        select(QStringLiteral("KM5539"));
+        QDomElement value = window->modelDoc.documentElement()
+                                .firstChildElement(QStringLiteral("model"))
+                                .firstChildElement(QStringLiteral("page"))
+                                .firstChildElement(QStringLiteral("row"))
+                                .firstChildElement(QStringLiteral("value"));
+        value.setAttribute(QStringLiteral("value"), QStringLiteral("9600\x1a"));
+        const QString logBefore = log();
+
+        exportTo(QStringLiteral("device"));
+
+        QCOMPARE(log(), logBefore + QStringLiteral(">>>Export Parameter...\n"
+                                                   "Export Parameter: Failed!\n"));
+        QCOMPARE(answerer->boxes.last().title, QStringLiteral("Save Error"));
+        QVERIFY2(answerer->boxes.last().text.contains(
+                     QStringLiteral("the attribute \"value\" of root/model[KM5539]/page[Serial "
+                                    "Port|串口设置]/row[1]/value holds the character U+001A")),
+                 qPrintable(answerer->boxes.last().text));
+        QVERIFY(QDir(desktop()).entryList(QDir::Files).isEmpty());
+    }
+
     void roundTripThroughTheActions_data()
     {
         QTest::addColumn<QString>("model");

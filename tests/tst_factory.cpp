@@ -258,6 +258,8 @@ private slots:
     void nodeLevel();
     void refusedSettings_data();
     void refusedSettings();
+    void fieldTextsXmlCannotHold_data();
+    void fieldTextsXmlCannotHold();
     void unwritableFileEndsSilently();
     void openedByVisibleAction();
     void openedThroughSlotWithBundledCatalogue();
@@ -832,6 +834,54 @@ void tst_Factory::refusedSettings()
     // The writer refuses on its own as well and leaves the old file alone.
     QVERIFY(!dialog.writeXml(folder.path() + QStringLiteral("/out.xml"), dialog.doc));
     QVERIFY(dialog.doc.isNull());
+    QCOMPARE(folder.readFile(QStringLiteral("out.xml")), QByteArray("keep"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.xml")});
+}
+
+void tst_Factory::fieldTextsXmlCannotHold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Ctrl+Z in the value") << "lineEdit_4"
+                                         << "a\x1a%d"
+                                         << "The value field (Element_2) holds the character "
+                                            "U+001A, which an XML file cannot hold.";
+    QTest::newRow("U+FFFF in the editor")
+        << "lineEdit_2" << QStringLiteral("2.LineEdit") + QChar(0xFFFF)
+        << "The editor field (Element_2) holds the character "
+           "U+FFFF";
+    QTest::newRow("ESC in the answer") << "lineEdit_10"
+                                       << "\x1b[0m"
+                                       << "The ackerror field (Element_2) holds the character "
+                                          "U+001B";
+}
+
+// A field text no XML file can hold: Save names it before asking for a file
+// name, and the writer refuses it on its own with its "Save Error" box.
+void tst_Factory::fieldTextsXmlCannotHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    TestFolder folder;
+    folder.writeFile(QStringLiteral("out.xml"), "keep");
+    PF_Dialog dialog;
+    spin(&dialog, "spinBox_2")->setValue(2);
+    spin(&dialog, "spinBox_3")->setValue(2);
+    edit(page(dialog, 1), field.toLatin1().constData())->setText(text);
+
+    BoxAnswerer answerer;
+    button(&dialog, "pushButton")->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Save"));
+    QVERIFY2(answerer.boxes[0].text.startsWith(reason), qPrintable(answerer.boxes[0].text));
+
+    QVERIFY(!dialog.writeXml(folder.path() + QStringLiteral("/out.xml"), dialog.doc));
+    QTRY_COMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(answerer.boxes[1].title, QStringLiteral("Save Error"));
+    QVERIFY2(answerer.boxes[1].text.contains(QStringLiteral("NodeLevel2/Node0[2]")),
+             qPrintable(answerer.boxes[1].text));
     QCOMPARE(folder.readFile(QStringLiteral("out.xml")), QByteArray("keep"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.xml")});
 }

@@ -128,6 +128,10 @@ private slots:
     void hostileFiles();
     void missingConfigFolder();
     void sendAreaAndInterval();
+    void controlCharactersThroughRestart();
+    void sendAreaFileForm_data();
+    void sendAreaFileForm();
+    void overlongSendAreaText();
     void batchModeSlots();
     void choicesComeBackAtNextStart();
 };
@@ -831,6 +835,122 @@ void TestSettings::sendAreaAndInterval()
     QVERIFY(window->ui->checkBox_3->isChecked());
     QCOMPARE(window->ui->textEdit_3->toPlainText(), QStringLiteral("41 54"));
     QCOMPARE(window->ui->lineEdit_2->text(), QStringLiteral("5x"));
+}
+
+// "48 69 1A" as hex, then "Send as HEX" unticked: the Send Area holds "Hi"
+// and Ctrl+Z. With every other control character beside it, the text comes
+// back exactly at the next start, and so does every other setting.
+void TestSettings::controlCharactersThroughRestart()
+{
+    TestFolder folder;
+    prepare(folder);
+    BoxAnswerer answerer;
+    QString controls;
+    for (ushort c = 0x01; c < 0x20; ++c)
+        controls += QChar(c);
+    QString typed;
+    {
+        auto window = makeWindow();
+        MainWindowForm *ui = window->ui;
+        ui->comboBox_9->setCurrentIndex(1);
+        ui->actionWindows->trigger();
+        ui->actionBatch_Mode->trigger();
+        ui->comboBox_8->setCurrentIndex(ui->comboBox_8->findText("KM5939"));
+        ui->comboBox_2->setCurrentIndex(4);
+        ui->checkBox_5->setChecked(true);
+        ui->lineEdit_2->setText(QStringLiteral("250"));
+        QVERIFY(window->saveConfigXml(configFileName, &window->configDoc, sectionSerial));
+        ui->checkBox_3->setChecked(true);
+        ui->textEdit_3->setPlainText(QStringLiteral("48 69 1A"));
+        ui->checkBox_3->setChecked(false);
+        QCOMPARE(ui->textEdit_3->toPlainText(), QStringLiteral("Hi\x1a"));
+        ui->textEdit_3->moveCursor(QTextCursor::End);
+        ui->textEdit_3->insertPlainText(QStringLiteral(" ") + controls +
+                                        QStringLiteral(" \\u0041"));
+        typed = ui->textEdit_3->toPlainText();
+    }
+    QVERIFY(typed.contains(QChar(0x1f)));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    auto window = makeWindow();
+    const MainWindowForm *ui = window->ui;
+    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(ui->textEdit_3->toPlainText(), typed);
+    QCOMPARE(currentLanguage, QStringLiteral("English"));
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    QCOMPARE(window->batchMode, 1);
+    QCOMPARE(ui->comboBox_8->currentText(), QStringLiteral("KM5939"));
+    QCOMPARE(ui->comboBox_2->currentIndex(), 4);
+    QVERIFY(ui->checkBox_5->isChecked());
+    QVERIFY(!ui->checkBox_3->isChecked());
+    QCOMPARE(ui->lineEdit_2->text(), QStringLiteral("250"));
+}
+
+void TestSettings::sendAreaFileForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("escaped");
+    QTest::newRow("plain text as before") << "AT+VER?\\r\\n 中文"
+                                          << "AT+VER?\\r\\n 中文" << false;
+    QTest::newRow("Ctrl+Z") << "Hi\x1a"
+                            << "Hi\\u001a" << true;
+    QTest::newRow("Ctrl+Z and a backslash") << "\\\x1a"
+                                            << "\\\\\\u001a" << true;
+}
+
+// A text an XML file can hold is stored as it stands, as ever; only a text
+// with control characters gets the escaped form and its mark.
+void TestSettings::sendAreaFileForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(bool, escaped);
+    TestFolder folder;
+    prepare(folder);
+    BoxAnswerer answerer;
+    auto window = makeWindow();
+    window->ui->textEdit_3->setPlainText(QStringLiteral("Hi\x01"));
+    window->ui->textEdit_3->setPlainText(text);
+    const QDomElement sendData = savedElement(folder, "other/SendData");
+    QCOMPARE(sendData.attribute("text"), stored);
+    QCOMPARE(sendData.hasAttribute("escaped"), escaped);
+    if (escaped)
+        QCOMPARE(sendData.attribute("escaped"), QStringLiteral("1"));
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
+// Files written before: a backslash sequence without the mark stays as it
+// is. A text far longer than anyone sends is neither applied nor kept.
+void TestSettings::overlongSendAreaText()
+{
+    const int limit = 256 * 1024;
+    BoxAnswerer answerer;
+    TestFolder folder;
+    prepare(folder, otherXml("<SendData text=\"a\\u001a\\\\\"/>"));
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->ui->textEdit_3->toPlainText(), QStringLiteral("a\\u001a\\\\"));
+    }
+    const QString longest(limit, QLatin1Char('A'));
+    folder.writeFile("Config/config.xml",
+                     otherXml("<SendAddCR check=\"1\"/><SendData text=\"" + longest + "\"/>"));
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->ui->textEdit_3->toPlainText().size(), limit);
+    }
+    folder.writeFile("Config/config.xml",
+                     otherXml("<SendAddCR check=\"1\"/><SendData text=\"" + longest + "B\"/>"));
+    auto window = makeWindow();
+    QVERIFY(window->ui->textEdit_3->toPlainText().isEmpty());
+    QVERIFY(window->ui->checkBox_5->isChecked());
+    QVERIFY2(window->ui->textEdit->toPlainText().contains(
+                 QStringLiteral("Send Area text is longer than %1 characters").arg(limit)),
+             qPrintable(window->ui->textEdit->toPlainText()));
+
+    window->ui->textEdit_3->setPlainText(longest + QLatin1Char('B'));
+    QCOMPARE(savedElement(folder, "other/SendData").attribute("text"), QString());
+    window->ui->textEdit_3->setPlainText(longest);
+    QCOMPARE(savedElement(folder, "other/SendData").attribute("text").size(), limit);
 }
 
 void TestSettings::batchModeSlots()

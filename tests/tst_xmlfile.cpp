@@ -43,6 +43,9 @@ private slots:
     void loadRefusals();
     void nonXmlCharacters_data();
     void nonXmlCharacters();
+    void escapedText_data();
+    void escapedText();
+    void escapedTextTakesEveryUnit();
     void saveRefusals_data();
     void saveRefusals();
     void saveKeepsWhatXmlHolds();
@@ -239,6 +242,47 @@ void TestXmlFile::nonXmlCharacters()
     QFETCH(QString, text);
     QFETCH(int, index);
     QCOMPARE(firstNonXmlCharacter(text), qsizetype(index));
+}
+
+void TestXmlFile::escapedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << "AT+VER?\t\r\n 中文"
+                           << "AT+VER?\t\r\n 中文";
+    QTest::newRow("Ctrl+Z") << "Hi\x1a"
+                            << "Hi\\u001a";
+    QTest::newRow("NUL and U+FFFF") << QString(QChar(0)) + QChar(0xFFFF) << "\\u0000\\uffff";
+    QTest::newRow("backslashes") << "\\u0041\\"
+                                 << "\\\\u0041\\\\";
+    QTest::newRow("surrogate pair") << "\U0001F600"
+                                    << "\U0001F600";
+    QTest::newRow("lone surrogates") << QString(QChar(0xDE00)) + QChar(0xD83D) << "\\ude00\\ud83d";
+}
+
+void TestXmlFile::escapedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(xmlEscapedText(text), escaped);
+    QCOMPARE(xmlUnescapedText(escaped), text);
+}
+
+// Every UTF-16 unit, beside backslashes and the forms they take, comes back
+// exactly from a text an XML file can hold. Hand-made forms that the escape
+// never writes stand as written.
+void TestXmlFile::escapedTextTakesEveryUnit()
+{
+    QString all;
+    for (uint c = 0; c <= 0xFFFF; ++c)
+        all += QChar(char16_t(c)) + QStringLiteral("\\u00");
+    const QString escaped = xmlEscapedText(all);
+    QCOMPARE(firstNonXmlCharacter(escaped), qsizetype(-1));
+    QCOMPARE(xmlUnescapedText(escaped), all);
+    for (const QString &kept : {QStringLiteral("\\x41"), QStringLiteral("\\u12"),
+                                QStringLiteral("\\u12G4 \\u+123"), QStringLiteral("a\\")})
+        QCOMPARE(xmlUnescapedText(kept), kept);
+    QCOMPARE(xmlUnescapedText(QStringLiteral("\\u00E9\\u00e9")), QStringLiteral("éé"));
 }
 
 void TestXmlFile::saveRefusals_data()

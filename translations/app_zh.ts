@@ -686,6 +686,10 @@ Version %1
         <source>Channel Parameter: Busy, try again when the operation has ended!</source>
         <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
     </message>
+    <message>
+        <source>The saved Send Area text is longer than %1 characters and was not restored.</source>
+        <translation>保存的发送区文本超过 %1 个字符，未恢复。</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>
@@ -737,6 +741,10 @@ Version %1
     <message>
         <source>The Node Name &quot;%1&quot; (%2, group %3) is not a valid XML element name. A name starts with a letter or &quot;_&quot; and holds no blanks, colons or other signs besides &quot;-&quot;, &quot;.&quot; and &quot;_&quot;.</source>
         <translation>节点名称“%1”（%2，第 %3 组）不是有效的 XML 元素名。名称须以字母或“_”开头，不能含空格、冒号，也不能含“-”、“.”、“_”以外的其他符号。</translation>
+    </message>
+    <message>
+        <source>The %1 field (%2) holds the character %3, which an XML file cannot hold. Remove it from the field.</source>
+        <translation>%1 字段（%2）含有字符 %3，XML 文件无法保存该字符。请从该字段中删除它。</translation>
     </message>
 </context>
 <context>
@@ -797,10 +805,6 @@ Version %1
         <translation>加载错误</translation>
     </message>
     <message>
-        <source>%1 holds the character U+%2, which an XML file cannot hold</source>
-        <translation>%1 含有字符 U+%2，XML 文件无法保存该字符</translation>
-    </message>
-    <message>
         <source>the attribute &quot;%1&quot; of %2</source>
         <translation>%2 的属性“%1”</translation>
     </message>
@@ -831,6 +835,10 @@ Version %1
     <message>
         <source>Save Error</source>
         <translation>保存错误</translation>
+    </message>
+    <message>
+        <source>%1 holds the character %2, which an XML file cannot hold</source>
+        <translation>%1 含有字符 %2，XML 文件无法保存该字符</translation>
     </message>
 </context>
 </TS>

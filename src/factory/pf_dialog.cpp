@@ -114,6 +114,35 @@ QString PF_Dialog::nameProblem(const QString &name, int page, int n) const
         .arg(name, ui->tabWidget->tabText(page), QString::number(n));
 }
 
+QString PF_Dialog::textProblem() const
+{
+    // A pattern adds only digits and a minus sign to its text, so the first
+    // group shows every character that a field gives.
+    const int n = ui->spinBox->value();
+    if (n > ui->spinBox_2->value())
+        return QString();
+    for (int page = 0; page < ui->tabWidget->count(); ++page) {
+        const auto *element = qobject_cast<PF_Dialog_Element *>(ui->tabWidget->widget(page));
+        const auto problem = [&](const char *key) {
+            const QString text = element->fieldText(QLatin1String(key), n);
+            const qsizetype at = firstNonXmlCharacter(text);
+            if (at < 0)
+                return QString();
+            return tr("The %1 field (%2) holds the character %3, which an XML file cannot "
+                      "hold. Remove it from the field.")
+                .arg(QLatin1String(key), ui->tabWidget->tabText(page), characterCode(text.at(at)));
+        };
+        QString found = problem("editor");
+        for (const char *key : cellKeys) {
+            if (found.isEmpty())
+                found = problem(key);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
 QString PF_Dialog::definitionProblem() const
 {
     const QString rows = rowCountProblem();
@@ -129,7 +158,7 @@ QString PF_Dialog::definitionProblem() const
                 return problem;
         }
     }
-    return QString();
+    return textProblem();
 }
 
 bool PF_Dialog::writeXml(const QString &fileName, QDomDocument &doc)

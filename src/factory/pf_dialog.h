@@ -39,6 +39,7 @@ private slots:
 private:
     QString rowCountProblem() const;
     QString nameProblem(const QString &name, int page, int n) const;
+    QString textProblem() const;
     void retitlePages();
 };
 

@@ -39,6 +39,12 @@ const QString checkAttribute = QStringLiteral("check");
 const QString indexAttribute = QStringLiteral("index");
 const QString textAttribute = QStringLiteral("text");
 const QString intervalAttribute = QStringLiteral("interval");
+// Set on "SendData" when its text is in the form of xmlEscapedText.
+const QString escapedAttribute = QStringLiteral("escaped");
+
+// Far beyond what anyone types or pastes into the Send Area, and small enough
+// that the file stays well inside what the loader takes, escaped or not.
+constexpr int kMaxSendAreaText = 256 * 1024;
 
 QString checkText(bool on)
 {
@@ -73,9 +79,22 @@ void storeSetting(QDomElement element, const SettingEntry &entry)
     case SettingEntry::LineText:
         element.setAttribute(intervalAttribute, static_cast<QLineEdit *>(entry.control)->text());
         break;
-    case SettingEntry::SendArea:
-        element.setAttribute(textAttribute, static_cast<QTextEdit *>(entry.control)->toPlainText());
+    case SettingEntry::SendArea: {
+        // A text the reader would not apply is not kept either.
+        QString text = static_cast<QTextEdit *>(entry.control)->toPlainText();
+        if (text.size() > kMaxSendAreaText)
+            text.clear();
+        // Control characters typed as hex pairs (Ctrl+Z, say) have no place
+        // in an XML file: such a text is stored escaped, and marked so.
+        if (firstNonXmlCharacter(text) < 0) {
+            element.setAttribute(textAttribute, text);
+            element.removeAttribute(escapedAttribute);
+        } else {
+            element.setAttribute(textAttribute, xmlEscapedText(text));
+            element.setAttribute(escapedAttribute, QStringLiteral("1"));
+        }
         break;
+    }
     }
 }
 
@@ -119,12 +138,23 @@ void applySetting(MainWindow &window, const QDomElement &element, const SettingE
         if (element.hasAttribute(intervalAttribute))
             static_cast<QLineEdit *>(entry.control)->setText(element.attribute(intervalAttribute));
         break;
-    case SettingEntry::SendArea:
+    case SettingEntry::SendArea: {
+        if (!element.hasAttribute(textAttribute))
+            break;
+        QString text = element.attribute(textAttribute);
+        if (numberOf(element, escapedAttribute) != 0)
+            text = xmlUnescapedText(text);
+        if (text.size() > kMaxSendAreaText) {
+            window.appendLog(MainWindow::tr("The saved Send Area text is longer than %1 "
+                                            "characters and was not restored.")
+                                 .arg(kMaxSendAreaText));
+            break;
+        }
         // Plain text: the writer stores the plain text, and a text that looks
         // like markup must come back as typed.
-        if (element.hasAttribute(textAttribute))
-            static_cast<QTextEdit *>(entry.control)->setPlainText(element.attribute(textAttribute));
+        static_cast<QTextEdit *>(entry.control)->setPlainText(text);
         break;
+    }
     }
 }
 

@@ -37,13 +37,30 @@ int lineTooDeep(const QByteArray &content)
     return 0;
 }
 
-// The path of element from the document element down, e.g. "root/other/SendData".
+// One step of an element path: the tag, with the element's name attribute
+// or, among siblings of the same tag, its place (from 1).
+QString pathStep(const QDomElement &element)
+{
+    const QString tag = element.tagName();
+    if (element.hasAttribute(QStringLiteral("name")))
+        return QStringLiteral("%1[%2]").arg(tag, element.attribute(QStringLiteral("name")));
+    int place = 1;
+    for (QDomElement e = element.previousSiblingElement(tag); !e.isNull();
+         e = e.previousSiblingElement(tag))
+        ++place;
+    if (place == 1 && element.nextSiblingElement(tag).isNull())
+        return tag;
+    return QStringLiteral("%1[%2]").arg(tag).arg(place);
+}
+
+// Where element stands, from the document element down: "root/other/SendData",
+// "root/model[KM5539]/page[Serial Port]/row[3]/value".
 QString elementPath(QDomNode element)
 {
-    QStringList names;
+    QStringList steps;
     for (; element.isElement(); element = element.parentNode())
-        names.prepend(element.nodeName());
-    return names.join(QLatin1Char('/'));
+        steps.prepend(pathStep(element.toElement()));
+    return steps.join(QLatin1Char('/'));
 }
 
 QString characterProblem(const QString &text, const QString &where)
@@ -52,9 +69,8 @@ QString characterProblem(const QString &text, const QString &where)
     if (at < 0)
         return QString();
     return QCoreApplication::translate("main",
-                                       "%1 holds the character U+%2, which an XML file cannot hold")
-        .arg(where,
-             QStringLiteral("%1").arg(text.at(at).unicode(), 4, 16, QLatin1Char('0')).toUpper());
+                                       "%1 holds the character %2, which an XML file cannot hold")
+        .arg(where, characterCode(text.at(at)));
 }
 
 QString nodeProblem(const QDomNode &node)
@@ -107,26 +123,102 @@ QString unwritableContent(const QDomDocument &doc)
     return QString();
 }
 
+// Whether an XML 1.0 file can hold the UTF-16 unit c on its own; surrogates
+// stand only in pairs.
+bool isXmlUnit(char16_t c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c < 0xD800) ||
+           (c >= 0xE000 && c <= 0xFFFD);
+}
+
+bool isSurrogatePairAt(const QString &text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+}
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
 } // namespace
 
 qsizetype firstNonXmlCharacter(const QString &text)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x20 && c < 0xD800)
-            continue;
-        if (c == 0x09 || c == 0x0A || c == 0x0D)
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+        if (isSurrogatePairAt(text, i))
+            ++i;
+        else if (!isXmlUnit(text.at(i).unicode()))
+            return i;
+    }
+    return -1;
+}
+
+QString characterCode(QChar c)
+{
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString xmlEscapedText(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (isSurrogatePairAt(text, i)) {
+            escaped += c;
+            escaped += text.at(++i);
+        } else if (c == QLatin1Char('\\')) {
+            escaped += QLatin1String("\\\\");
+        } else if (!isXmlUnit(c.unicode())) {
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString xmlUnescapedText(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < size ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && next == QLatin1Char('\\')) {
+            plain += c;
             ++i;
             continue;
         }
-        if (c >= 0xE000 && c <= 0xFFFD)
-            continue;
-        return i;
+        if (c == QLatin1Char('\\') && next == QLatin1Char('u') && i + 5 < size) {
+            bool ok = true;
+            ushort code = 0;
+            for (qsizetype k = i + 2; k < i + 6 && ok; ++k) {
+                const int digit = hexDigitValue(text.at(k));
+                ok = digit >= 0;
+                code = ushort(code * 16 + digit);
+            }
+            if (ok) {
+                plain += QChar(code);
+                i += 5;
+                continue;
+            }
+        }
+        // Anything else stands as written.
+        plain += c;
     }
-    return -1;
+    return plain;
 }
 
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc)

@@ -26,6 +26,16 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 // surrogate), or -1.
 qsizetype firstNonXmlCharacter(const QString &text);
 
+// How messages name a character: "U+001A".
+QString characterCode(QChar c);
+
+// A form of text that an XML file can hold, which xmlUnescapedText turns back
+// exactly: each character XML 1.0 cannot hold becomes a backslash followed by
+// "u" and four hex digits ("u001a" for 0x1A), a backslash becomes two. Other
+// backslashes that xmlUnescapedText meets stand as written.
+QString xmlEscapedText(const QString &text);
+QString xmlUnescapedText(const QString &text);
+
 // The document element, named "root": created when the document has none,
 // renamed (content kept) when it has another name.
 QDomElement ensureRootElement(QDomDocument *doc);
