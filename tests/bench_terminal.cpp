@@ -1,7 +1,8 @@
 // Terminal throughput and the cost of the poll tick, over a pseudo-terminal.
 //
 //   bench_terminal [--model-dir DIR] [--model NAME] [--seconds N] [--mebibytes N]
-//                  [--hidden 1]
+//                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
+//   bench_terminal --soak SECONDS
 //
 // The window runs in a temporary working folder that holds a copy of the
 // Model folder (DIR, or data/Model of the source tree); with --model the
@@ -10,6 +11,11 @@
 // For each work mode it prints the CPU share of the open, idle port, the rate
 // the tick takes in at 115200-baud pace and at full speed, and the process's
 // CPU time per MiB received.
+//
+// --soak runs only the long test of the Data view's bound: short text lines
+// as fast as the pty takes them, in Communication mode, and every tenth of
+// the time the intake, the resident memory, the ticks per second and the
+// longest gap between two ticks.
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -23,6 +29,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -93,6 +100,27 @@ public:
 private:
     QSocketNotifier notifier;
 };
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Short numbered lines, "000001 soak\r\n" and so on, enough for one write.
+QByteArray shortLines(int first, int count)
+{
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += QByteArray::number(first + i).rightJustified(6, '0') + " soak\r\n";
+    return lines;
+}
 
 struct Figures
 {
@@ -199,11 +227,68 @@ public:
         return figures(window->receivedByteCount - start, clock, cpu);
     }
 
+    // Short lines at full speed for the given time; prints every tenth of it.
+    void soak(int seconds)
+    {
+        prepare();
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        qint64 longestGapNs = 0;
+        int ticks = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(window->pollTimer, &QTimer::timeout, [&] {
+                if (sinceTick.isValid())
+                    longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
+                sinceTick.start();
+                ++ticks;
+            });
+        QByteArray pendingWrite;
+        int nextLine = 0;
+        QSocketNotifier writable(pty->masterFd(), QSocketNotifier::Write);
+        QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+            for (;;) {
+                if (pendingWrite.isEmpty()) {
+                    pendingWrite = shortLines(nextLine, 256);
+                    nextLine += 256;
+                }
+                const ssize_t n =
+                    ::write(pty->masterFd(), pendingWrite.constData(), pendingWrite.size());
+                if (n <= 0)
+                    return;
+                pendingWrite.remove(0, n);
+            }
+        });
+        std::printf("  %8s %10s %10s %8s %9s %10s %8s\n", "seconds", "MiB in", "KB/s", "RSS MB",
+                    "ticks/s", "worst gap", "lines");
+        const int report = qMax(1, seconds / 10);
+        clock.start();
+        qint64 lastBytes = 0;
+        double cpu = cpuSeconds();
+        for (int elapsed = report; elapsed <= seconds; elapsed += report) {
+            ticks = 0;
+            longestGapNs = 0;
+            const qint64 startMs = clock.elapsed();
+            runEventLoopFor(int(elapsed * 1000 - startMs));
+            const double span = (clock.elapsed() - startMs) / 1000.0;
+            const qint64 bytes = window->receivedByteCount;
+            const double cpuNow = cpuSeconds();
+            std::printf("  %8d %10.1f %10.0f %8.1f %9.0f %8.1f ms %8d  %.2f s CPU/MiB\n", elapsed,
+                        bytes / kMiB, (bytes - lastBytes) / span / 1000, residentKiB() / 1024.0,
+                        ticks / span, longestGapNs / 1e6,
+                        window->ui->textEdit_2->document()->blockCount(),
+                        bytes > lastBytes ? (cpuNow - cpu) / ((bytes - lastBytes) / kMiB) : 0.0);
+            lastBytes = bytes;
+            cpu = cpuNow;
+        }
+        QObject::disconnect(counter);
+        writable.setEnabled(false);
+    }
+
 private:
     void prepare()
     {
         // Fresh view and counts, so that every run starts alike.
-        window->ui->textEdit_2->clear();
+        QMetaObject::invokeMethod(window, "on_pushButton_3_clicked"); // Data Clear
         window->receivedByteCount = 0;
         window->rxBuffer.clear();
         runEventLoopFor(100);
@@ -261,6 +346,9 @@ int main(int argc, char **argv)
     int seconds = 5;
     int mebibytes = 4;
     bool hidden = false;
+    QString only;
+    int soakSeconds = 0;
+    QString modes = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--model-dir"))
@@ -273,6 +361,12 @@ int main(int argc, char **argv)
             mebibytes = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--hidden"))
             hidden = args[i + 1].toInt() != 0;
+        else if (args[i] == QLatin1String("--soak"))
+            soakSeconds = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
+        else if (args[i] == QLatin1String("--modes"))
+            modes = args[i + 1];
     }
 
     TestFolder folder;
@@ -316,9 +410,19 @@ int main(int argc, char **argv)
     Sink sink(pty.masterFd());
     Bench bench(window.get(), &pty);
 
+    if (soakSeconds > 0) {
+        std::printf("Communication mode, short lines at full speed for %d s:\n", soakSeconds);
+        bench.soak(soakSeconds);
+        QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");
+        return 0;
+    }
+
     const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
     const QByteArray burst = randomBytes(qsizetype(mebibytes) << 20);
     for (const int mode : {int(Communication), int(Configuration)}) {
+        if (modes != QLatin1String("both") &&
+            modes != QLatin1String(mode == Communication ? "comm" : "conf"))
+            continue;
         window->workMode = mode;
         window->setBusy(0);
         std::printf("%s mode:\n", mode == Communication ? "Communication" : "Configuration");
@@ -326,8 +430,10 @@ int main(int argc, char **argv)
         const double idle = bench.idleShare(seconds * 1000, &ticksPerSecond);
         std::printf("  %-28s %5.1f %% CPU, %.0f ticks/s\n", "open port, idle", 100 * idle,
                     ticksPerSecond);
-        print("115200-baud text lines", bench.paced(paced, seconds * 1000));
-        print("full speed, random bytes", bench.fullSpeed(burst, 300000));
+        if (only != QLatin1String("full"))
+            print("115200-baud text lines", bench.paced(paced, seconds * 1000));
+        if (only != QLatin1String("paced"))
+            print("full speed, random bytes", bench.fullSpeed(burst, 300000));
     }
 
     QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");

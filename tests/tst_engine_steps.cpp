@@ -145,6 +145,7 @@ void TestEngineSteps::wakeAnswerAndVersionQuery()
     // The device's echo of the wake string is taken off the Data view.
     auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("ab") + QStringLiteral("ssssssssss\r"));
+    drawPending(rig.window.get());
     const int shown = int(data->toPlainText().size());
     rig.deviceSends("ssssssssss\r\n");
     rig.tick();
@@ -579,6 +580,7 @@ void TestEngineSteps::echoErase()
 
     auto *data = rig.window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"));
     rig.window->appendData(QStringLiteral("earlier bytes|") + shown);
+    drawPending(rig.window.get());
     const QString before = data->toPlainText();
     rig.deviceSends("ssssssssss\r\n");
     rig.tick();

@@ -103,10 +103,10 @@ void TestMainRoad::mainRoad_data()
                                    << "KM5539S"
                                    << "KM5539S telvar_v1.3"
                                    << "plus" << false << single << true;
-    QTest::newRow("set B KM5569 stops the wait") << "KM5539S"
-                                                 << "KM5569"
-                                                 << "QZ-2 KM5569 V1.0"
-                                                 << "plus" << true << single << true;
+    QTest::newRow("set B KM5569 with a QZ banner") << "KM5539S"
+                                                   << "KM5569"
+                                                   << "QZ-2 KM5569 V1.0"
+                                                   << "plus" << true << single << true;
     QTest::newRow("set B RW6539") << "KM5539"
                                   << "RW6539"
                                   << "RW6539 telvar_v2.0"

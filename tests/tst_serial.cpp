@@ -339,6 +339,7 @@ void TestSerial::countsAndCountClear()
 
     QVERIFY(pty->write("hello"));
     QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, 5, 10000);
+    drawPending(window.get());
     QCOMPARE(window->receiveCountLabel->text(), QStringLiteral("Receive:5 bytes"));
 
     window->ui->textEdit_3->setPlainText(QStringLiteral("abc"));

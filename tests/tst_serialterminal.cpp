@@ -45,7 +45,11 @@ private:
     // Runs the tick by hand (the poll timer stopped), letting the port move
     // bytes in between.
     void tick(int count = 1);
-    QString dataView() const { return window->ui->textEdit_2->toPlainText(); }
+    QString dataView() const
+    {
+        drawPending(window.get());
+        return window->ui->textEdit_2->toPlainText();
+    }
     QString logView() const { return window->ui->textEdit->toPlainText(); }
 
     std::unique_ptr<TestFolder> folder;
@@ -367,6 +371,7 @@ void TestSerialTerminal::receiveView()
     QVERIFY(pty->write(bytes));
     QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, int(bytes.size()), 10000);
     QTEST(dataView(), "shown");
+    // dataView() drew what waited for the frame, the counts included.
     QCOMPARE(window->receiveCountLabel->text(),
              QStringLiteral("Receive:%1 bytes").arg(bytes.size()));
     if (mode == Communication)
@@ -502,7 +507,9 @@ void TestSerialTerminal::randomBurst()
     QVERIFY(pty->write(burst, 120000));
     QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, burstSize, 120000);
     QVERIFY(answered > 0);
-    QCOMPARE(window->receiveCountLabel->text(), QStringLiteral("Receive:%1 bytes").arg(burstSize));
+    // Once the stream pauses the next frame shows the exact count by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(window->receiveCountLabel->text(),
+                              QStringLiteral("Receive:%1 bytes").arg(burstSize), 10000);
     if (asHex)
         QCOMPARE(dataView().size(), 3 * burstSize);
     else

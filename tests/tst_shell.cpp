@@ -210,6 +210,7 @@ void TestShell::logAndDataViews()
     QCOMPARE(window->ui->textEdit->toPlainText(), QStringLiteral("\nline\n"));
     window->appendData(QStringLiteral("AB"));
     window->appendData(QStringLiteral("CD"));
+    drawPending(window.get());
     QCOMPARE(window->ui->textEdit_2->toPlainText(), QStringLiteral("ABCD"));
     QVERIFY(window->ui->textEdit_2->textCursor().atEnd());
     window->ui->pushButton_3->click();

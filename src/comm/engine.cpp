@@ -1,13 +1,12 @@
 #include "mainwindow.h"
 
 #include "atprotocol.h"
+#include "dataview.h"
 #include "mainwindowform.h"
 #include "rowtags.h"
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
-#include <QTextCursor>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -65,6 +64,20 @@ void applyChannelValues(const QList<XmlNodeModel *> &channelModels, const QStrin
             model->setChildValue(row, valueTag(), field);
         }
     }
+}
+
+// Ends the exchange in progress: the line, the record and every count; the
+// queue is left as it is.
+void clearExchange(MainWindow &window)
+{
+    window.replyLine.clear();
+    window.currentCommandLine.clear();
+    window.clearCommandRecord(window.currentCommand);
+    window.replyTimeoutCountdown = 0;
+    window.timeWaitCountdown = 0;
+    window.awaitingReply = 0;
+    window.retryCount = 0;
+    window.replyError = NoReplyError;
 }
 
 } // namespace
@@ -157,12 +170,7 @@ void MainWindow::engineReplyLines()
 // view and the reply line, and up to two bytes off the sent line.
 void MainWindow::engineBackspace()
 {
-    QTextEdit *view = ui->textEdit_2;
-    view->moveCursor(QTextCursor::End);
-    view->moveCursor(QTextCursor::Left);
-    view->textCursor().deletePreviousChar();
-    view->moveCursor(QTextCursor::Left);
-    view->textCursor().deletePreviousChar();
+    dataView->removeBeforeLast(2);
     // The BS itself was never appended to the line.
     if (!replyLine.isEmpty())
         replyLine.chop(1);
@@ -299,14 +307,8 @@ void MainWindow::engineGiveUp()
         operationStep = StepIdle;
         clearCommandRecord(currentCommand);
     }
-    replyLine.clear();
-    currentCommandLine.clear();
-    clearCommandRecord(currentCommand);
-    replyTimeoutCountdown = 0;
-    timeWaitCountdown = 0;
-    awaitingReply = 0;
-    retryCount = 0;
-    replyError = NoReplyError;
+    // The queue goes on with its next line.
+    clearExchange(*this);
 }
 
 // Sends the next line, or the same line again on a retry, when nothing is
@@ -376,12 +378,5 @@ void MainWindow::engineFillFromRows()
 void MainWindow::resetCommandEngine()
 {
     commandQueue.clear();
-    replyLine.clear();
-    currentCommandLine.clear();
-    clearCommandRecord(currentCommand);
-    replyTimeoutCountdown = 0;
-    timeWaitCountdown = 0;
-    awaitingReply = 0;
-    retryCount = 0;
-    replyError = NoReplyError;
+    clearExchange(*this);
 }

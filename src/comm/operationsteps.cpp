@@ -2,6 +2,7 @@
 
 #include "atprotocol.h"
 #include "catalogue.h"
+#include "dataview.h"
 #include "fixedcommand.h"
 #include "mainwindowform.h"
 #include "modulecheck.h"
@@ -9,8 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QThread>
 
 #include <utility>
@@ -291,12 +290,7 @@ void MainWindow::runOperationStep()
                     int(QString::fromLocal8Bit(nul < 0 ? replyLine : replyLine.left(nul)).size());
                 if (ui->checkBox_4->isChecked())
                     ++count;
-                QTextEdit *view = ui->textEdit_2;
-                for (int i = 0; i < count; ++i) {
-                    view->moveCursor(QTextCursor::End);
-                    view->moveCursor(QTextCursor::Left);
-                    view->textCursor().deletePreviousChar();
-                }
+                dataView->removeBeforeLast(count);
             }
             return;
         }

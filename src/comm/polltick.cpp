@@ -101,9 +101,9 @@ void MainWindow::serialTimerOut()
             rxBuffer.append(byte);
             received.append(byte);
             ++receivedByteCount;
-            updateStatusBar();
             zigbeeDecodeReply();
         }
+        updateStatusBarSoon();
         // What is shown depends only on the bytes and the view options, so the
         // tick's bytes are decoded together and inserted once.
         const ReceivedText shown = decodeReceived(

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "framepacer.h"
 #include "mainwindowform.h"
 #include "serialport.h"
 #include "terminal.h"
@@ -157,6 +158,12 @@ void MainWindow::updateStatusBar()
     } else {
         portStateLabel->setText(tr("Serial Port Closed."));
     }
+}
+
+void MainWindow::updateStatusBarSoon()
+{
+    statusBarDue = true;
+    drawingPacer->request();
 }
 
 namespace {

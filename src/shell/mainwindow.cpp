@@ -20,6 +20,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     Q_INIT_RESOURCE(resources);
 
     ui->setupUi(this);
+    setUpViews();
     // Qt 6 dropped currentIndexChanged(QString); the text comes from the index.
     connect(ui->comboBox_8, &QComboBox::currentIndexChanged, this, [this](int index) {
         on_comboBox_8_currentIndexChanged(ui->comboBox_8->itemText(index));

@@ -27,6 +27,8 @@ class QTreeWidgetItem;
 class QWidget;
 
 class CheckGroup;
+class DataView;
+class FramePacer;
 class ModuleInfo;
 struct SettingEntry;
 class SerialPort;
@@ -181,6 +183,11 @@ public:
     QGridLayout *lastPageLayout = nullptr;
     QTreeWidget *channelTree = nullptr;
     QTabWidget *channelTabs = nullptr;
+    // The Data view's text not drawn yet, and the drawing of it and of the
+    // status-bar counts, at most once per screen frame while bytes stream.
+    DataView *dataView = nullptr;
+    FramePacer *drawingPacer = nullptr;
+    bool statusBarDue = false;
     // A model file naming another model re-selects the Model list, whose load
     // runs inside the first; that inner load may not hop again.
     bool modelReselecting = false;
@@ -190,6 +197,9 @@ public:
     QDomElement childElement(QDomDocument *doc, QDomNode &parent, const QString &name);
     void appendLog(const QString &text);
     void appendData(const QString &text);
+    void setUpViews();
+    // Draws now what waits for the next screen frame.
+    void flushDrawing();
     void setBusy(int value);
     bool loadConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
     bool saveConfigXml(const QString &fileName, QDomDocument *doc, const QString &section);
@@ -227,6 +237,8 @@ public:
                         int queryMode);
     bool closeSerialPort();
     void updateStatusBar();
+    // The counts changed: the status bar shows them with the next frame.
+    void updateStatusBarSoon();
     void runCommandEngine();
     void resetCommandEngine();
     void saveParameters();

@@ -1,20 +1,46 @@
 #include "mainwindow.h"
 
+#include "dataview.h"
+#include "framepacer.h"
 #include "mainwindowform.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
+
+void MainWindow::setUpViews()
+{
+    dataView = new DataView(ui->textEdit_2);
+    // Undo would keep every text the bound drops; the view is read-only.
+    ui->textEdit->document()->setUndoRedoEnabled(false);
+    drawingPacer = new FramePacer(
+        [this] {
+            dataView->draw();
+            if (statusBarDue) {
+                statusBarDue = false;
+                updateStatusBar();
+            }
+        },
+        this);
+}
+
+void MainWindow::flushDrawing()
+{
+    drawingPacer->flush();
+}
 
 void MainWindow::appendLog(const QString &text)
 {
     ui->textEdit->moveCursor(QTextCursor::End);
     ui->textEdit->insertPlainText(text);
     ui->textEdit->insertPlainText(QStringLiteral("\n"));
+    if (dropOldestText(ui->textEdit->document(), kViewBound))
+        ui->textEdit->moveCursor(QTextCursor::End);
 }
 
 void MainWindow::appendData(const QString &text)
 {
-    ui->textEdit_2->moveCursor(QTextCursor::End);
-    ui->textEdit_2->insertPlainText(text);
+    dataView->append(text);
+    drawingPacer->request();
 }
 
 void MainWindow::on_textEdit_textChanged()
@@ -30,7 +56,7 @@ void MainWindow::on_textEdit_2_textChanged()
 void MainWindow::on_pushButton_3_clicked()
 {
     ui->textEdit->clear();
-    ui->textEdit_2->clear();
+    dataView->clear();
 }
 
 void MainWindow::on_checkBox_2_stateChanged(int) {}

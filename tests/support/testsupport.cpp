@@ -166,6 +166,11 @@ std::unique_ptr<MainWindow> makeWindow()
     return std::make_unique<MainWindow>(nullptr);
 }
 
+void drawPending(MainWindow *window)
+{
+    window->flushDrawing();
+}
+
 int exitCodeOf(const std::function<void()> &fn, int timeoutMs)
 {
     const pid_t child = fork();

@@ -79,6 +79,11 @@ private:
 // Builds the window the way main() does, in the current working folder.
 std::unique_ptr<MainWindow> makeWindow();
 
+// Draws at once what the window keeps for the next screen frame (received
+// text for the Data view, the status-bar counts), so that a test reads the
+// views without waiting for the frame.
+void drawPending(MainWindow *window);
+
 // Runs fn in a child process and gives its exit code (or -1 when it was killed
 // or did not end within the time limit).
 int exitCodeOf(const std::function<void()> &fn, int timeoutMs = 20000);

@@ -1,0 +1,35 @@
+#ifndef FRAMEPACER_H
+#define FRAMEPACER_H
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// Runs a drawing step at most once per screen frame: at once when the last run
+// is a frame or more ago (a lone change shows without delay), otherwise when
+// that frame is over. What changes in between is drawn together.
+class FramePacer : public QObject
+{
+public:
+    FramePacer(std::function<void()> draw, QObject *parent);
+
+    // A screen refresh, in milliseconds.
+    static constexpr int kFrameMs = 16;
+
+    void request();
+    // Runs a requested step now.
+    void flush();
+    bool isRequested() const { return requested; }
+
+private:
+    void run();
+
+    std::function<void()> drawStep;
+    QTimer timer;
+    QElapsedTimer sinceRun;
+    bool requested = false;
+};
+
+#endif // FRAMEPACER_H
