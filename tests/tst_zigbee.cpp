@@ -82,9 +82,10 @@ bool scanStops(MainWindow &window, int timeoutMs = 60000)
 
 // A ZigBee window on the pty whose scan has found the module at its rate.
 std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
-                                          speed_t rate)
+                                          speed_t rate, bool paced = false)
 {
     module.setRate(rate);
+    module.setPaced(paced);
     if (!module.attach(pty.masterFd()))
         return nullptr;
     auto window = zigbeeWindow(folder);
@@ -92,6 +93,16 @@ std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, Scri
         !window->serialPort)
         return nullptr;
     return window;
+}
+
+// The bytes arrive one at a time, each looked at by the decoder, as the tick
+// hands them over.
+void receive(MainWindow &window, const QByteArray &bytes)
+{
+    for (const char byte : bytes) {
+        window.rxBuffer.append(byte);
+        window.zigbeeDecodeReply();
+    }
 }
 
 bool invoke(MainWindow &window, const char *slot)
@@ -132,6 +143,10 @@ private slots:
     void decodeReadReply_data();
     void decodeReadReply();
     void decodeWriteAcknowledgement();
+    void decodeAwaitsAFrame();
+    void replySpanningTicks_data();
+    void replySpanningTicks();
+    void replyAfterTheTimeoutIsNotTaken();
     void decodeLeavesOtherTypesAlone();
     void decodeMarksTheRefreshDue();
     void engineTakesAReadReplyAsSuccess_data();
@@ -150,6 +165,7 @@ private slots:
     void tickTransmitsZigbeeLines();
     void tickRefreshesTablesOnce_data();
     void tickRefreshesTablesOnce();
+    void loadAndSaveEveryCommand_data();
     void loadAndSaveEveryCommand();
     void keyWrite_data();
     void keyWrite();
@@ -500,8 +516,8 @@ void tst_Zigbee::decodeReadReply()
     auto window = zigbeeWindow(folder);
     window->transferMode = TransferRead;
     window->zigbeeCommand = command;
-    window->rxBuffer = rx;
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, rx);
     QCOMPARE(window->rxBuffer, after);
 }
 
@@ -512,13 +528,134 @@ void tst_Zigbee::decodeWriteAcknowledgement()
     window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc00910d342b";
     window->zigbeeValue = "5\r";
-    window->rxBuffer = hex("01020304");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("01020304"));
     QCOMPARE(window->zigbeeValue, QByteArray("5"));
     QCOMPARE(window->rxBuffer, hex("01020304"));
-    window->rxBuffer.append(char(5));
-    window->zigbeeDecodeReply();
+    receive(*window, hex("05"));
     QCOMPARE(window->rxBuffer, QByteArray("ok\r"));
+    QVERIFY(!window->zigbeeReplyAwaited);
+    // Once recognised, the reply is not recognised again.
+    window->rxBuffer.clear();
+    receive(*window, hex("0102030405"));
+    QCOMPARE(window->rxBuffer, hex("0102030405"));
+}
+
+void tst_Zigbee::decodeAwaitsAFrame()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->zigbeeCommand = "fc009103a3b3";
+    receive(*window, hex("12ab"));
+    QCOMPARE(window->rxBuffer, hex("12ab"));
+
+    // Past the longest reply nothing is recognised, and the bytes stop growing.
+    window->zigbeeCommand = "fc019106";
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, QByteArray(100, 'x'));
+    QCOMPARE(window->zigbeeReplyBytes.size(), 9);
+    QCOMPARE(window->rxBuffer, QByteArray(100, 'x'));
+}
+
+void tst_Zigbee::replySpanningTicks_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("bytesPerTick");
+    QTest::addColumn<QString>("shown");
+
+    const QString power = QStringLiteral("fc00910d342b");
+    const QByteArray read = "AT+fc00910d342b?\r\n";
+    const QByteArray reply = hex("1011121314c8");
+    QTest::newRow("read, a byte a tick")
+        << int(TransferRead) << power << read << reply << 1 << "-56";
+    QTest::newRow("read, two bytes a tick")
+        << int(TransferRead) << power << read << reply << 2 << "-56";
+    QTest::newRow("read, in one tick") << int(TransferRead) << power << read << reply << 6 << "-56";
+    // A NUL and a CR among the bytes the engine has taken before the reply
+    // is recognised.
+    QTest::newRow("read of the MAC address, a byte a tick")
+        << int(TransferRead) << QStringLiteral("fc009108a8b8") << QByteArray("AT+fc009108a8b8?\r\n")
+        << hex("000d223344556677") << 1 << "000D223344556677 ";
+    // The acknowledgement settles the write; the row keeps its value.
+    QTest::newRow("write, a byte a tick")
+        << int(TransferWrite) << power << QByteArray("AT+fc00910d342b=-56\r\n") << hex("30313233c8")
+        << 1 << "5";
+}
+
+void tst_Zigbee::replySpanningTicks()
+{
+    QFETCH(int, transfer);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, bytesPerTick);
+    QFETCH(QString, shown);
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = transfer;
+    window->commandQueue = line;
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    // The frame goes out as the tick's transmit sends it (there is no port).
+    if (transfer == TransferWrite) {
+        window->zigbeeWriteParameter();
+    } else {
+        window->zigbeeCommand = command.toLatin1();
+        window->txBuffer.clear();
+    }
+    window->awaitZigbeeReply();
+
+    for (qsizetype at = 0; at < reply.size(); at += bytesPerTick) {
+        receive(*window, reply.mid(at, bytesPerTick));
+        window->runCommandEngine();
+    }
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(window->replyError, int(NoReplyError));
+    QCOMPARE(window->retryCount, 0);
+    QVERIFY(window->currentCommandLine.isEmpty());
+    QVERIFY(window->replyLine.isEmpty());
+    QCOMPARE(valueOf(*window, command), shown);
+}
+
+void tst_Zigbee::replyAfterTheTimeoutIsNotTaken()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->commandQueue = "AT+fc00910d342b?\r\n";
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    window->txBuffer.clear();
+    window->zigbeeCommand = "fc00910d342b";
+    window->awaitZigbeeReply();
+    const QByteArray reply = hex("1011121314c8");
+
+    // Half the reply, then the time-out: the engine resends the line.
+    receive(*window, reply.left(3));
+    window->runCommandEngine();
+    window->replyTimeoutCountdown = 1;
+    window->runCommandEngine();
+    QCOMPARE(window->retryCount, 1);
+    QCOMPARE(window->txBuffer, QByteArray("AT+fc00910d342b?\r"));
+    // The rest of the late reply answers no frame of the resend.
+    receive(*window, reply.mid(3));
+    QCOMPARE(window->rxBuffer, reply.mid(3));
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("5"));
+
+    // The resend's frame goes out and its reply comes whole.
+    window->txBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, reply);
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("-56"));
 }
 
 void tst_Zigbee::decodeLeavesOtherTypesAlone()
@@ -528,8 +665,8 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->ui->comboBox_7->currentIndex(), int(DtuDevice));
     window->transferMode = TransferRead;
     window->zigbeeCommand = "fc009103a3b3";
-    window->rxBuffer = hex("12ab");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("12ab"));
     QCOMPARE(window->rxBuffer, hex("12ab"));
 
     window->transferMode = TransferWrite;
@@ -632,13 +769,15 @@ void tst_Zigbee::probeAnswerRecordsRate()
 
     // Before the first step no probe has gone out: the bytes answer nothing.
     window->baudScanIndex = 0;
-    window->rxBuffer = hex("0102030405ff");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
 
     window->baudScanIndex = 5; // the last probe went out at position 4
-    window->zigbeeDecodeReply();
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
     QCOMPARE(window->rxBuffer, hex("0102030405ff"));
@@ -648,7 +787,9 @@ void tst_Zigbee::probeAnswerRecordsRate()
     window->baudScanActive = 1;
     window->baudScanIndex = 1;
     window->workMode = Communication;
-    window->zigbeeDecodeReply();
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
 }
@@ -710,14 +851,18 @@ void tst_Zigbee::scanFindsTheModule_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<int>("probes");
+    QTest::addColumn<bool>("paced");
 
-    QTest::newRow("2400") << int(B2400) << "2400" << 1;
-    QTest::newRow("4800") << int(B4800) << "4800" << 2;
-    QTest::newRow("9600") << int(B9600) << "9600" << 3;
-    QTest::newRow("19200") << int(B19200) << "19200" << 4;
-    QTest::newRow("38400") << int(B38400) << "38400" << 5;
-    QTest::newRow("57600") << int(B57600) << "57600" << 6;
-    QTest::newRow("115200") << int(B115200) << "115200" << 7;
+    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false;
+    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false;
+    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false;
+    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false;
+    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false;
+    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false;
+    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false;
+    // The six bytes of the answer take 6 or 25 ms on the line.
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true;
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true;
 }
 
 void tst_Zigbee::scanFindsTheModule()
@@ -725,11 +870,13 @@ void tst_Zigbee::scanFindsTheModule()
     QFETCH(int, rate);
     QFETCH(QString, rateText);
     QFETCH(int, probes);
+    QFETCH(bool, paced);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
     module.setRate(speed_t(rate));
+    module.setPaced(paced);
     QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
@@ -832,15 +979,30 @@ void tst_Zigbee::tickTransmitsZigbeeLines()
     QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
 }
 
+void tst_Zigbee::loadAndSaveEveryCommand_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<bool>("paced");
+
+    QTest::newRow("19200, each reply in one write") << int(B19200) << "19200" << false;
+    // Replies of up to eight bytes at about 1 and 4 ms a byte.
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << true;
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << true;
+}
+
 void tst_Zigbee::loadAndSaveEveryCommand()
 {
+    QFETCH(int, rate);
+    QFETCH(QString, rateText);
+    QFETCH(bool, paced);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
-    auto window = scannedWindow(folder, pty, module, B19200);
+    auto window = scannedWindow(folder, pty, module, speed_t(rate), paced);
     QVERIFY(window);
-    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("19200"));
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), rateText);
     auto noRowFailed = [&] {
         for (const QString &line : logLines(*window))
             if (line.endsWith(QLatin1String(" ERROR!")))

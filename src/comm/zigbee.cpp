@@ -25,11 +25,24 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
         appendLog(badPairLine);
     if (!serialPort)
         return;
+    awaitZigbeeReply();
     for (const char byte : frame) {
         serialPort->write(QByteArray(1, byte));
         ++sentByteCount;
         updateStatusBar();
     }
+}
+
+void MainWindow::awaitZigbeeReply()
+{
+    zigbeeReplyBytes.clear();
+    zigbeeReplyAwaited = true;
+}
+
+void MainWindow::endZigbeeReply()
+{
+    zigbeeReplyBytes.clear();
+    zigbeeReplyAwaited = false;
 }
 
 void MainWindow::zigbeeWriteParameter()
@@ -45,25 +58,38 @@ void MainWindow::zigbeeWriteParameter()
 
 void MainWindow::zigbeeDecodeReply()
 {
+    // Runs for every received byte; nothing is painted before the tick
+    // returns, so the tick refreshes the tables once at its end.
+    zigbeeRefreshDue = true;
+
+    if (workMode == Communication)
+        return;
     const bool zigbeeType = ui->comboBox_7->currentIndex() == ZigBeeDevice;
-    if (workMode != Communication && zigbeeType && transferMode == TransferWrite)
+    if (zigbeeType && transferMode == TransferWrite)
         zigbeeValue.removeIf([](char byte) { return byte == '\r'; });
+    if (!zigbeeReplyAwaited || rxBuffer.isEmpty())
+        return;
+    zigbeeCollectReplyByte(zigbeeReplyBytes, rxBuffer.back());
 
     ZigbeeReplyState state;
-    state.communicationMode = workMode == Communication;
     state.zigbeeType = zigbeeType;
     state.transferMode = transferMode;
     state.command = zigbeeCommand;
     state.value = zigbeeValue;
     state.scanActive = baudScanActive == 1;
-    const ZigbeeDecision decision = zigbeeDecide(rxBuffer, state);
+    const ZigbeeDecision decision = zigbeeDecide(zigbeeReplyBytes, state);
 
     switch (decision.reply) {
     case ZigbeeReply::ReadValue:
-        rxBuffer = decision.line;
-        break;
     case ZigbeeReply::WriteAcknowledged:
-        makeOkReply();
+        if (decision.reply == ZigbeeReply::ReadValue)
+            rxBuffer = decision.line;
+        else
+            makeOkReply();
+        // The reply line stands for every byte of the reply; those of earlier
+        // ticks have gone into the engine's line already.
+        replyLine.clear();
+        endZigbeeReply();
         break;
     case ZigbeeReply::ProbeAnswered: {
         // Before the first scan step no probe has gone out, so the bytes
@@ -71,6 +97,7 @@ void MainWindow::zigbeeDecodeReply()
         const QString rate = zigbeeProbedRate(baudScanIndex);
         if (rate.isEmpty())
             break;
+        endZigbeeReply();
         baudScanActive = 0;
         for (XmlNodeModel *model : std::as_const(parameterModels)) {
             const int rows = model->rowCount(QModelIndex());
@@ -84,10 +111,6 @@ void MainWindow::zigbeeDecodeReply()
     case ZigbeeReply::Unchanged:
         break;
     }
-
-    // Runs for every received byte; nothing is painted before the tick
-    // returns, so the tick refreshes the tables once at its end.
-    zigbeeRefreshDue = true;
 }
 
 void MainWindow::zigbeeScanBaudRate()

@@ -60,6 +60,11 @@ struct ZigbeeDecision
 
 ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state);
 
+// Adds a received byte to the bytes a reply is looked for in. No reply is
+// longer than a few bytes, so past that the bytes no longer grow: nothing
+// can be recognised in them any more.
+void zigbeeCollectReplyByte(QByteArray &reply, char byte);
+
 // Command whose rows receive the rate found by the scan.
 constexpr char ZigbeeBaudRateCommand[] = "fc019106";
 constexpr char ZigbeeProbeCommand[] = "fc00910797a7";

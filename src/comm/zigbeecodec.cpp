@@ -212,3 +212,9 @@ ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
         decision.reply = ZigbeeReply::ProbeAnswered;
     return decision;
 }
+
+void zigbeeCollectReplyByte(QByteArray &reply, char byte)
+{
+    if (reply.size() <= LongestReply)
+        reply.append(byte);
+}

@@ -140,6 +140,11 @@ public:
     QByteArray zigbeeValue;
     // The ZigBee decoder's table refresh, done once at the end of the tick.
     bool zigbeeRefreshDue = false;
+    // What the ZigBee decoder matches: the bytes received since the last frame
+    // went out (a reply spans ticks, and the engine empties rxBuffer every
+    // tick), while a reply is awaited.
+    QByteArray zigbeeReplyBytes;
+    bool zigbeeReplyAwaited = false;
     CommandRecord currentCommand;
     int baudScanIndex = 0;
     int baudScanActive = 0;
@@ -253,6 +258,10 @@ public:
     // Writes the frame of a hex text as sendHexWithChecksum does; badPairLine
     // is the Log line for each pair that is no hex number.
     void sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine);
+    // A frame went out: the decoder looks for its reply in what arrives now.
+    void awaitZigbeeReply();
+    // The reply was recognised or no longer counts.
+    void endZigbeeReply();
     void zigbeeWriteParameter();
     void zigbeeDecodeReply();
     void zigbeeScanBaudRate();
