@@ -1,17 +1,23 @@
 // The serial link: the port lists, Open, Close, Count Clear, the status bar
 // and a device that goes away, over a pseudo-terminal pair.
+#include "dtusession.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
 #include "serialport.h"
 #include "terminal.h"
 #include "testsupport.h"
+#include "xmlnodemodel.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QSerialPortInfo>
 #include <QTest>
 #include <QTimer>
 
 namespace {
+
+const QString kGone = QStringLiteral(">>>Serial port lost, the device is gone! Press Close.");
 
 QStringList itemsOf(const QComboBox *list)
 {
@@ -67,9 +73,14 @@ private slots:
     void openFailures();
     void portLockedByAnotherProgram();
     void closeWithoutPort();
+    void quitWithOpenPort_data();
+    void quitWithOpenPort();
     void countsAndCountClear();
     void deviceGoesAway_data();
     void deviceGoesAway();
+    void deviceGoesAwayDuringAnOperation_data();
+    void deviceGoesAwayDuringAnOperation();
+    void queuedBytesLostWithTheDevice();
     void openInConfigurationMode();
 
 private:
@@ -133,13 +144,20 @@ void TestSerial::startsClosed()
 
 void TestSerial::portListFromEnumerator()
 {
-    // The list offers what the enumerator reports, or the COM fallback
-    // (whose contents the pure tests check).
-    const QStringList enumerated = SerialPort::availablePortNames();
-    QCOMPARE(itemsOf(window->ui->comboBox), portListItems(enumerated));
+    // The list offers the names the system reports, in its order, or the
+    // twenty COM names when it reports none.
+    QStringList expected;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        expected.append(info.portName());
+    const int reported = int(expected.size());
+    if (expected.isEmpty())
+        expected = QStringList({"COM1",  "COM2",  "COM3",  "COM4",  "COM5",  "COM6",  "COM7",
+                                "COM8",  "COM9",  "COM10", "COM11", "COM12", "COM13", "COM14",
+                                "COM15", "COM16", "COM17", "COM18", "COM19", "COM20"});
+    QCOMPARE(itemsOf(window->ui->comboBox), expected);
     QCOMPARE(window->ui->comboBox->currentIndex(), 0);
-    QCOMPARE(window->fillPortList(), int(enumerated.size()));
-    QCOMPARE(itemsOf(window->ui->comboBox), portListItems(enumerated));
+    QCOMPARE(window->fillPortList(), reported);
+    QCOMPARE(itemsOf(window->ui->comboBox), expected);
 }
 
 void TestSerial::openAndClose()
@@ -325,11 +343,79 @@ void TestSerial::closeWithoutPort()
     window->ui->pushButton_2->click(); // disabled: nothing happens
     QCOMPARE(window->portOpened, 1);
 
+    // With no port object Close logs, saves and resets nothing: whatever the
+    // engine and the settings held stays.
+    QDir(folder->path()).mkdir(QStringLiteral("Config"));
+    window->ui->comboBox_2->setCurrentText(QStringLiteral("9600"));
+    window->setBusy(0);
+    window->commandQueue = "AT+VER\r\n";
+    window->currentCommandLine = "AT+GSN\r";
+    window->awaitingReply = 1;
+    window->operationStep = StepGetVersion;
+    window->transferMode = TransferRead;
+    window->sentByteCount = 7;
+    const QString status = window->portStateLabel->text();
+
     QMetaObject::invokeMethod(window.get(), "on_pushButton_2_clicked");
     QCOMPARE(window->portOpened, 0);
     QVERIFY(controlsShowClosed(window.get()));
     QCOMPARE(window->ui->textEdit->toPlainText(), QString());
-    QCOMPARE(window->busy, 1);
+    QVERIFY(!folder->exists(QStringLiteral("Config/config.xml")));
+    QCOMPARE(window->busy, 0);
+    QCOMPARE(window->commandQueue, QByteArray("AT+VER\r\n"));
+    QCOMPARE(window->currentCommandLine, QByteArray("AT+GSN\r"));
+    QCOMPARE(window->awaitingReply, 1);
+    QCOMPARE(window->operationStep, int(StepGetVersion));
+    QCOMPARE(window->transferMode, int(TransferRead));
+    QCOMPARE(window->sentByteCount, 7);
+    QCOMPARE(window->portStateLabel->text(), status);
+}
+
+void TestSerial::quitWithOpenPort_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestSerial::quitWithOpenPort()
+{
+    QFETCH(bool, yes);
+    window->show();
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->ui->textEdit->clear();
+    bool visibleWhenPortWent = false;
+    bool portWent = false;
+    connect(window->serialPort, &QObject::destroyed, this, [&] {
+        portWent = true;
+        visibleWhenPortWent = window->isVisible();
+    });
+
+    const qsizetype boxes = answerer->boxes.size();
+    answerer->queueButton(yes ? QMessageBox::Yes : QMessageBox::No);
+    window->ui->closeBtn->click();
+    QCOMPARE(answerer->boxes.size(), boxes + 1);
+    QCOMPARE(answerer->boxes.last().text, QStringLiteral("Are you sure you want to quit?"));
+    if (yes) {
+        // Closed through Close, before the window went.
+        QVERIFY(portWent);
+        QVERIFY(visibleWhenPortWent);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->serialPort);
+        QVERIFY(!window->pollTimer);
+        QCOMPARE(window->ui->textEdit->toPlainText(),
+                 QStringLiteral(">>>Close serial port success!\n"));
+        return;
+    }
+    QVERIFY(!portWent);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->serialPort && window->serialPort->isOpen());
+    QCOMPARE(window->portOpened, 1);
+    QCOMPARE(window->ui->textEdit->toPlainText(), QString());
+    // The tick still runs on the open port.
+    QVERIFY(pty->write("k"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, 1, 10000);
 }
 
 void TestSerial::countsAndCountClear()
@@ -383,12 +469,23 @@ void TestSerial::deviceGoesAway()
 
     pty->closeDevice();
     QTRY_VERIFY_WITH_TIMEOUT(window->serialPort && window->serialPort->isLost(), 10000);
-    // The window still answers and keeps its state: no new Log line, the
-    // status bar still names the port until Close.
-    QTest::qWait(100);
-    QCOMPARE(window->ui->textEdit->toPlainText(), log);
-    QVERIFY(window->portStateLabel->text().startsWith(QStringLiteral("Serial Port Opened. ")));
+    // One Log line says so, and the status bar; the window still answers.
+    QTRY_COMPARE_WITH_TIMEOUT(window->ui->textEdit->toPlainText(), log + kGone + QLatin1Char('\n'),
+                              10000);
+    QCOMPARE(window->portStateLabel->text(), QStringLiteral("Serial Port Lost. ") +
+                                                 pty->slavePath() +
+                                                 QStringLiteral(":115200.8.None.1"));
+    // Many ticks later (LoopSend still checked): nothing more.
+    const int sentAtLoss = window->sentByteCount;
+    const int ticks = window->ticksSinceSend;
+    QTRY_VERIFY_WITH_TIMEOUT(window->ticksSinceSend > ticks + 100, 10000);
+    QCOMPARE(window->ui->textEdit->toPlainText(), log + kGone + QLatin1Char('\n'));
     QCOMPARE(window->receivedByteCount, 6);
+    QCOMPARE(window->sentByteCount, sentAtLoss);
+    QCOMPARE(window->busy, 0);
+    QVERIFY(window->txBuffer.isEmpty());
+    QVERIFY(window->commandQueue.isEmpty());
+    QVERIFY(controlsShowOpen(window.get())); // Close is the way out
     window->ui->checkBox_2->setChecked(false);
 
     window->ui->pushButton_2->click();
@@ -406,6 +503,127 @@ void TestSerial::deviceGoesAway()
     window->txBuffer = "back";
     QVERIFY(again.waitFor([](const QByteArray &bytes) { return bytes.endsWith("back"); }));
     window->ui->pushButton_2->click();
+}
+
+void TestSerial::deviceGoesAwayDuringAnOperation_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::newRow("Load") << "Load";
+    QTest::newRow("Save") << "Save";
+    QTest::newRow("wake-up cycle") << "wake-up";
+}
+
+void TestSerial::deviceGoesAwayDuringAnOperation()
+{
+    QFETCH(QString, during);
+    const QString model = QStringLiteral("KM5539");
+    const QString banner = QStringLiteral("KM5539 V2.2");
+    DtuSession session(model);
+    MainWindow *w = session.window.get();
+    const auto queries = [&session] {
+        int count = 0;
+        for (const QByteArray &line : session.dtu.lines())
+            count += line.endsWith('?') ? 1 : 0;
+        return count;
+    };
+    const auto sets = [&session] {
+        int count = 0;
+        for (const QByteArray &line : session.dtu.lines())
+            count += line.contains('=') ? 1 : 0;
+        return count;
+    };
+
+    if (during == QLatin1String("wake-up")) {
+        // A device still off: the wake-up strings go out, one each period.
+        session.selectModel(model);
+        session.dtu.setWakeAfter(1000);
+        QVERIFY(session.open());
+        QVERIFY(session.pumpUntil([&] { return session.dtu.lines().size() >= 2; }));
+        QCOMPARE(w->operationStep, int(StepEnterConfiguration));
+    } else {
+        // Already awake: the version query picks the model and a Load runs.
+        session.selectModel(QString());
+        session.dtu.setAwake(true);
+        session.dtu.setBanner({banner});
+        QVERIFY(session.open());
+        if (during == QLatin1String("Load")) {
+            QVERIFY(session.pumpUntil([&] { return queries() >= 3; }));
+            QCOMPARE(w->pendingOperation, int(LoadOperation));
+        } else {
+            QVERIFY(session.waitForLog(QStringLiteral("Load Parameter: Completed!")));
+            for (XmlNodeModel *table : std::as_const(w->parameterModels))
+                for (int row = 0; row < table->rowCount(); ++row)
+                    if (!table->childValue(row, QStringLiteral("command")).isEmpty())
+                        table->setRowChecked(row, 2);
+            w->ui->pushButton_6->click();
+            QVERIFY(session.pumpUntil([&] { return sets() >= 3; }));
+            QCOMPARE(w->pendingOperation, int(SaveOperation));
+        }
+    }
+    QCOMPARE(w->busy, 1);
+    const int logLines = int(session.log->lines().size());
+
+    session.dtu.detach();
+    session.pty.closeDevice();
+    QVERIFY(session.waitForLog(kGone, 20000));
+    // Whatever ran has ended: nothing left waiting, the buttons free, and
+    // the gone line the last word, once.
+    QCOMPARE(w->busy, 0);
+    QCOMPARE(w->pendingOperation, int(NoOperation));
+    QCOMPARE(w->operationStep, int(StepIdle));
+    QCOMPARE(w->transferMode, int(TransferNone));
+    QCOMPARE(w->awaitingReply, 0);
+    QVERIFY(w->commandQueue.isEmpty());
+    QVERIFY(w->ui->pushButton_7->isEnabled());
+    QVERIFY(w->portStateLabel->text().startsWith(QStringLiteral("Serial Port Lost. ")));
+    const int ticks = w->ticksSinceSend;
+    QVERIFY(session.pumpUntil([&] { return w->ticksSinceSend > ticks + 100; }));
+    QCOMPARE(session.log->lines().mid(logLines), QStringList({kGone}));
+
+    // A Load started on the lost port ends at once, with the line again.
+    w->ui->pushButton_7->click();
+    QVERIFY(session.pumpUntil([&] { return w->busy == 0; }));
+    QCOMPARE(session.log->lines().last(), kGone);
+    QCOMPARE(w->pendingOperation, int(NoOperation));
+
+    // Close, and a later Open on the device back again, work as ever.
+    w->ui->pushButton_2->click();
+    QVERIFY(!w->serialPort);
+    QCOMPARE(session.log->lines().last(), QStringLiteral(">>>Close serial port success!"));
+    QVERIFY(controlsShowClosed(w));
+    PtyPair again;
+    ScriptedDtu back;
+    QVERIFY(back.loadModelFile(QStringLiteral(TUNEVANE_SOURCE_DIR "/data/Model/KM5539.xml")));
+    back.setBanner({banner});
+    back.attach(again.masterFd());
+    const int before = int(session.log->lines().size());
+    QVERIFY(openPortThroughForm(w, again.slavePath()));
+    QVERIFY(session.pumpUntil([&] {
+        return session.log->lines().mid(before).contains(
+            QStringLiteral("Load Parameter: Completed!"));
+    }));
+    QCOMPARE(w->busy, 0);
+    w->ui->pushButton_2->click();
+}
+
+void TestSerial::queuedBytesLostWithTheDevice()
+{
+    // The far end reads nothing: bytes wait in the port's queue. When the
+    // device goes away they never reach it, and the Send count drops them.
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->txBuffer = QByteArray(200000, 'x');
+    QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
+    QCOMPARE(window->sentByteCount, 200000);
+
+    pty->closeDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(window->serialPort && window->serialPort->isLost(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->ui->textEdit->toPlainText().count(kGone), 1, 10000);
+    const qint64 unwritten = window->serialPort->unwrittenAtLoss();
+    QVERIFY(unwritten > 0);
+    QCOMPARE(window->sentByteCount, 200000 - int(unwritten));
+    QCOMPARE(window->sendCountLabel->text(),
+             QStringLiteral("Send:%1 bytes").arg(200000 - unwritten));
 }
 
 void TestSerial::openInConfigurationMode()

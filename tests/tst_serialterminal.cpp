@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
@@ -27,6 +28,13 @@ private slots:
     void sendDuringOperationKeepsBusy();
     void loopSendTicks_data();
     void loopSendTicks();
+    void slowFarEnd_data();
+    void slowFarEnd();
+    void loopSendWhileFarEndReadsNothing();
+    void loopSendFieldTakesPlainDigits_data();
+    void loopSendFieldTakesPlainDigits();
+    void loopSendIntervalFromSettings_data();
+    void loopSendIntervalFromSettings();
     void configurationTransmitGap();
     void wakeUpStringWithoutItsCr();
     void zigbeeReadFrame();
@@ -36,10 +44,14 @@ private slots:
     void typingIntoDataView();
     void sendAsHexConversion_data();
     void sendAsHexConversion();
+    void sendAsHexUnchecked_data();
+    void sendAsHexUnchecked();
     void randomBurst_data();
     void randomBurst();
 
 private:
+    // The ticks, of count, on which LoopSend sent (the poll timer stopped).
+    QList<int> loopSendingTicks(int count);
     // Opens the pty in Communication mode (no wake-up), then sets the mode.
     bool openAs(int mode);
     // Runs the tick by hand (the poll timer stopped), letting the port move
@@ -198,9 +210,13 @@ void TestSerialTerminal::loopSendTicks_data()
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QList<int>>("sendingTicks");
     QTest::newRow("10") << "10" << 34 << QList<int>({1, 12, 23, 34});
-    QTest::newRow("1") << "1" << 6 << QList<int>({1, 3, 5});
-    QTest::newRow("empty field") << "" << 4 << QList<int>({1, 2, 3, 4});
-    QTest::newRow("not a number") << "x" << 3 << QList<int>({1, 2, 3});
+    QTest::newRow("12") << "12" << 27 << QList<int>({1, 14, 27});
+    // What the field holds below its range (being typed, or put there by
+    // hand) runs at the field's bottom, never every tick.
+    QTest::newRow("below the range") << "1" << 23 << QList<int>({1, 12, 23});
+    QTest::newRow("empty field") << "" << 23 << QList<int>({1, 12, 23});
+    QTest::newRow("not a number") << "x" << 12 << QList<int>({1, 12});
+    QTest::newRow("group separator") << "1,000" << 12 << QList<int>({1, 12});
 }
 
 void TestSerialTerminal::loopSendTicks()
@@ -214,13 +230,7 @@ void TestSerialTerminal::loopSendTicks()
     window->ui->lineEdit_2->setText(interval);
     window->ui->checkBox_2->setChecked(true);
 
-    QList<int> sendingTicks;
-    for (int i = 1; i <= ticks; ++i) {
-        const int before = window->sentByteCount;
-        tick();
-        if (window->sentByteCount != before)
-            sendingTicks.append(i);
-    }
+    const QList<int> sendingTicks = loopSendingTicks(ticks);
     QTEST(sendingTicks, "sendingTicks");
     QVERIFY(pty->waitForBytes(sendingTicks.size()));
     QCOMPARE(pty->received(), QByteArray(sendingTicks.size(), 'x'));
@@ -234,6 +244,168 @@ void TestSerialTerminal::loopSendTicks()
     const int before = window->sentByteCount;
     tick();
     QCOMPARE(window->sentByteCount, before + 1);
+}
+
+void TestSerialTerminal::slowFarEnd_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("communication") << int(Communication);
+    QTest::newRow("configuration") << int(Configuration);
+}
+
+void TestSerialTerminal::slowFarEnd()
+{
+    // Two sends, each far more than the line holds, to a far end that takes
+    // 1 KB at a time: the line fills, the rest waits and goes out as it drains.
+    QFETCH(int, mode);
+    QVERIFY(openAs(mode));
+    constexpr int kSendSize = 51200;
+    window->ui->textEdit_3->setPlainText(QString(kSendSize, QLatin1Char('x')));
+    const auto readSlowly = [this](int total) {
+        return PtyPair::pumpUntil([&] {
+            pty->readSome(1024);
+            return pty->received().size() >= total;
+        });
+    };
+
+    window->ui->pushButton_5->click();
+    QVERIFY(PtyPair::pumpUntil([&] { return window->sentByteCount == kSendSize; }));
+    QVERIFY(window->serialPort->bytesToWrite() > 0); // the line is full
+    window->ui->pushButton_5->click();
+    QVERIFY(readSlowly(2 * kSendSize));
+    QCOMPARE(pty->takeReceived(), QByteArray(2 * kSendSize, 'x'));
+    QCOMPARE(window->sentByteCount, 2 * kSendSize);
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(2 * kSendSize));
+
+    // Still open, nothing logged, and a later send goes out.
+    QVERIFY(!window->serialPort->isLost());
+    QVERIFY(window->portStateLabel->text().startsWith(QStringLiteral("Serial Port Opened. ")));
+    QCOMPARE(logView(), QString());
+    window->ui->textEdit_3->setPlainText(QStringLiteral("later"));
+    window->ui->pushButton_5->click();
+    QVERIFY(pty->waitFor([](const QByteArray &bytes) { return bytes == "later"; }));
+}
+
+void TestSerialTerminal::loopSendWhileFarEndReadsNothing()
+{
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QString(4096, QLatin1Char('x')));
+    window->ui->lineEdit_2->setText(QStringLiteral("10"));
+    window->ui->checkBox_2->setChecked(true);
+
+    // The far end reads nothing until the line is full, and for a while after.
+    int guard = 0;
+    while (window->serialPort->bytesToWrite() == 0 && ++guard < 5000)
+        tick();
+    QVERIFY(window->serialPort->bytesToWrite() > 0);
+    const int sentWhenFull = window->sentByteCount;
+    tick(220); // 20 more sends
+    QVERIFY(!window->serialPort->isLost());
+    QCOMPARE(window->sentByteCount, sentWhenFull + 20 * 4096);
+
+    // It reads again: everything arrives and LoopSend goes on.
+    QVERIFY(pty->waitForBytes(window->sentByteCount));
+    tick(110);
+    QCOMPARE(window->sentByteCount, sentWhenFull + 30 * 4096);
+    window->ui->checkBox_2->setChecked(false);
+    QVERIFY(pty->waitForBytes(window->sentByteCount));
+    QCOMPARE(pty->received(), QByteArray(window->sentByteCount, 'x'));
+    QCOMPARE(logView(), QString());
+}
+
+QList<int> TestSerialTerminal::loopSendingTicks(int count)
+{
+    QList<int> sendingTicks;
+    for (int i = 1; i <= count; ++i) {
+        const int before = window->sentByteCount;
+        tick();
+        if (window->sentByteCount != before)
+            sendingTicks.append(i);
+    }
+    return sendingTicks;
+}
+
+void TestSerialTerminal::loopSendFieldTakesPlainDigits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("comma") << "C"
+                           << "1,000"
+                           << "1000";
+    QTest::newRow("German group separator") << "de_DE"
+                                            << "1.000"
+                                            << "1000";
+    QTest::newRow("English group separator") << "en_US"
+                                             << "2,000"
+                                             << "2000";
+    QTest::newRow("minus sign") << "C"
+                                << "-50"
+                                << "50";
+    QTest::newRow("above the range") << "C"
+                                     << "123456789"
+                                     << "1234567";
+}
+
+void TestSerialTerminal::loopSendFieldTakesPlainDigits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    // The system locale of the user, when the window is built.
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    window = makeWindow();
+    QLocale::setDefault(before);
+
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QStringLiteral("x"));
+    QTest::keyClicks(window->ui->lineEdit_2, typed);
+    QTEST(window->ui->lineEdit_2->text(), "held");
+    window->ui->checkBox_2->setChecked(true);
+
+    // The tick takes the interval the field holds.
+    QCOMPARE(loopSendingTicks(40), QList<int>({1}));
+    QCOMPARE(window->loopSendInterval, held.toInt());
+}
+
+void TestSerialTerminal::loopSendIntervalFromSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("sendingTicks");
+    QTest::newRow("in the range") << "15"
+                                  << "15" << QList<int>({1, 17});
+    QTest::newRow("negative") << "-5"
+                              << "" << QList<int>({1, 12});
+    QTest::newRow("below the range") << "5"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("above the range") << "10000000"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("group separator") << "1,000"
+                                     << "" << QList<int>({1, 12});
+    QTest::newRow("not a number") << "fast"
+                                  << "" << QList<int>({1, 12});
+}
+
+void TestSerialTerminal::loopSendIntervalFromSettings()
+{
+    QFETCH(QString, stored);
+    folder->writeFile(QStringLiteral("Config/config.xml"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><other>"
+                                     "<LoopSend interval=\"%1\"/></other></root>\n")
+                          .arg(stored)
+                          .toUtf8());
+    window = makeWindow();
+    QTEST(window->ui->lineEdit_2->text(), "field");
+
+    QVERIFY(openAs(Communication));
+    tick(); // stops the poll timer
+    window->ui->textEdit_3->setPlainText(QStringLiteral("x"));
+    window->ui->checkBox_2->setChecked(true);
+    QTEST(loopSendingTicks(17), "sendingTicks");
 }
 
 void TestSerialTerminal::configurationTransmitGap()
@@ -472,6 +644,40 @@ void TestSerialTerminal::sendAsHexConversion()
     QTEST(area->toPlainText(), "asHex");
     window->ui->checkBox_3->setChecked(false);
     QTEST(area->toPlainText(), "back");
+}
+
+void TestSerialTerminal::sendAsHexUnchecked_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pairs") << "41 42 "
+                           << "AB";
+    QTest::newRow("ends at the NUL byte") << "41 00 42"
+                                          << "A";
+    QTest::newRow("odd last digit dropped") << "41 42 4"
+                                            << "AB";
+    QTest::newRow("invalid pair empties the area") << "41 4G 42"
+                                                   << "";
+    QTest::newRow("invalid first pair") << "ZZ"
+                                        << "";
+}
+
+void TestSerialTerminal::sendAsHexUnchecked()
+{
+    // The hex text is typed while the box is checked; unchecking converts it.
+    QDir(folder->path()).mkdir(QStringLiteral("Config"));
+    QTextEdit *area = window->ui->textEdit_3;
+    window->ui->checkBox_3->setChecked(true);
+    QFETCH(QString, hex);
+    area->setPlainText(hex);
+    window->ui->checkBox_3->setChecked(false);
+    QTEST(area->toPlainText(), "text");
+    QCOMPARE(logView(), QString());
+    // The stored Send Area follows the conversion.
+    const QByteArray stored = folder->readFile(QStringLiteral("Config/config.xml"));
+    QFETCH(QString, text);
+    QVERIFY2(stored.contains("<SendData text=\"" + text.toUtf8() + "\"/>"), stored.constData());
+    QVERIFY(stored.contains("<SendAsHEX check=\"0\"/>"));
 }
 
 void TestSerialTerminal::randomBurst_data()

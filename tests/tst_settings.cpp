@@ -808,8 +808,8 @@ void TestSettings::missingConfigFolder()
     QVERIFY(window->ui->checkBox_5->isChecked());
 }
 
-// The Send Area comes back as typed, markup included; the interval comes back
-// unchecked by the field's validator; the LoopSend box never comes back.
+// The Send Area comes back as typed, markup included; an interval the field's
+// validator refuses does not come back; the LoopSend box never comes back.
 void TestSettings::sendAreaAndInterval()
 {
     const QString text = QStringLiteral("<b>AT+VER?</b>\n&amp; 中文\n\n  41 54 0D 0A");
@@ -834,7 +834,7 @@ void TestSettings::sendAreaAndInterval()
     auto window = makeWindow();
     QVERIFY(window->ui->checkBox_3->isChecked());
     QCOMPARE(window->ui->textEdit_3->toPlainText(), QStringLiteral("41 54"));
-    QCOMPARE(window->ui->lineEdit_2->text(), QStringLiteral("5x"));
+    QCOMPARE(window->ui->lineEdit_2->text(), QString());
 }
 
 // "48 69 1A" as hex, then "Send as HEX" unticked: the Send Area holds "Hi"

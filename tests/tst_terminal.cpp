@@ -4,6 +4,9 @@
 #include "terminal.h"
 
 #include <QTest>
+#include <QValidator>
+
+#include <memory>
 
 class TestTerminal : public QObject
 {
@@ -29,6 +32,10 @@ private slots:
     void decodeAcrossCalls();
     void configurationWrite_data();
     void configurationWrite();
+    void loopSendInterval_data();
+    void loopSendInterval();
+    void loopSendValidator_data();
+    void loopSendValidator();
 };
 
 void TestTerminal::settingTexts_data()
@@ -312,6 +319,69 @@ void TestTerminal::configurationWrite()
 {
     QFETCH(QByteArray, txBuffer);
     QTEST(configurationWriteBytes(txBuffer), "written");
+}
+
+void TestTerminal::loopSendInterval_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("bottom") << "10" << 10;
+    QTest::newRow("in the range") << "1000" << 1000;
+    QTest::newRow("top") << "9999999" << 9999999;
+    QTest::newRow("leading zeros") << "0050" << 50;
+    QTest::newRow("plus sign") << "+50" << 50;
+    QTest::newRow("above the range") << "10000000" << 9999999;
+    QTest::newRow("far above") << "99999999999999999999" << 10;
+    QTest::newRow("below the range") << "5" << 10;
+    QTest::newRow("zero") << "0" << 10;
+    QTest::newRow("negative") << "-5" << 10;
+    QTest::newRow("empty") << "" << 10;
+    QTest::newRow("not a number") << "fast" << 10;
+    QTest::newRow("comma separator") << "1,000" << 10;
+    QTest::newRow("dot separator") << "1.000" << 10;
+}
+
+void TestTerminal::loopSendInterval()
+{
+    QFETCH(QString, text);
+    QTEST(loopSendIntervalTicks(text), "ticks");
+}
+
+void TestTerminal::loopSendValidator_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    const int invalid = QValidator::Invalid;
+    const int partial = QValidator::Intermediate;
+    const int accepted = QValidator::Acceptable;
+    for (const char *locale : {"C", "de_DE", "en_US"}) {
+        const auto row = [locale](const char *name, const char *text, int state) {
+            QTest::addRow("%s, %s", locale, name) << locale << text << state;
+        };
+        row("in the range", "50", accepted);
+        row("top", "9999999", accepted);
+        row("above the range", "10000000", invalid);
+        row("being typed", "5", partial);
+        row("empty", "", partial);
+        row("negative", "-5", invalid);
+        row("comma", "1,000", invalid);
+        row("dot", "1.000", invalid);
+        row("blank", " 50", invalid);
+    }
+}
+
+void TestTerminal::loopSendValidator()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    // The user's locale is the default when the window builds its field.
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    std::unique_ptr<QValidator> validator(newLoopSendValidator(nullptr));
+    QLocale::setDefault(before);
+    int position = 0;
+    QTEST(int(validator->validate(text, position)), "state");
 }
 
 QTEST_GUILESS_MAIN(TestTerminal)

@@ -690,6 +690,14 @@ Version %1
         <source>The saved Send Area text is longer than %1 characters and was not restored.</source>
         <translation>保存的发送区文本超过 %1 个字符，未恢复。</translation>
     </message>
+    <message>
+        <source>&gt;&gt;&gt;Serial port lost, the device is gone! Press Close.</source>
+        <translation>&gt;&gt;&gt;串口已丢失，设备已断开！请点击“关闭”。</translation>
+    </message>
+    <message>
+        <source>Serial Port Lost.</source>
+        <translation>串口已丢失。</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>

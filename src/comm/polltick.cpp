@@ -13,10 +13,22 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 // Ticks between two steps of the ZigBee baud-rate scan, minus one.
 static constexpr int kBaudScanStepTicks = 200;
+
+// Hands bytes to the port and counts what it took; a line that cannot take
+// them at once keeps them queued until it drains.
+void writeCounted(MainWindow &window, const QByteArray &bytes)
+{
+    const qint64 written = window.serialPort->write(bytes);
+    if (written > 0)
+        window.sentByteCount += int(written);
+    window.updateStatusBar();
+}
 
 // The ZigBee read: the queued line "AT+" + command + "?" + CR carries the
 // command's hex text, which goes out as its bytes and their checksum.
@@ -33,6 +45,32 @@ void transmitZigbeeRead(MainWindow &window)
     line.chop(2);
     window.zigbeeCommand = line;
     window.sendZigbeeFrame(line, MainWindow::tr("ERROR: read xml config!"));
+}
+
+// The device went away. Nothing can answer what runs, so it ends at once and
+// the Log says that the device is gone (once for the loss, and again for an
+// operation started on the lost port); Close is the way out. Bytes for the
+// device go nowhere.
+void endOnLostDevice(MainWindow &window)
+{
+    window.txBuffer.clear();
+    window.rxBuffer.clear();
+    window.commandQueue.clear();
+    const bool newLoss = window.serialPort->takeLossReport();
+    const bool running = window.busy != 0 || window.operationStep != StepIdle ||
+                         window.pendingOperation != NoOperation;
+    if (!newLoss && !running)
+        return;
+    if (newLoss)
+        window.sentByteCount -= int(window.serialPort->unwrittenAtLoss());
+    window.resetCommandEngine();
+    window.pendingOperation = NoOperation;
+    window.transferMode = TransferNone;
+    window.operationStep = StepIdle;
+    window.baudScanActive = 0;
+    window.setBusy(0);
+    window.appendLog(MainWindow::tr(">>>Serial port lost, the device is gone! Press Close."));
+    window.updateStatusBar();
 }
 
 // The ZigBee decoder runs for every received byte and only marks the table
@@ -90,9 +128,10 @@ void MainWindow::serialTimerOut()
         return;
     const DueTableRefresh dueRefresh(*this);
     ++ticksSinceSend;
-    // A device that went away is left alone until Close.
-    if (serialPort->isLost())
+    if (serialPort->isLost()) {
+        endOnLostDevice(*this);
         return;
+    }
 
     if (serialPort->bytesAvailable() > 0) {
         QByteArray received;
@@ -133,7 +172,7 @@ void MainWindow::serialTimerOut()
 
     if (ui->checkBox_2->isChecked()) {
         if (loopSendCountdown <= 0) {
-            loopSendInterval = ui->lineEdit_2->text().toInt();
+            loopSendInterval = loopSendIntervalTicks(ui->lineEdit_2->text());
             loopSendCountdown = loopSendInterval;
             on_pushButton_5_clicked();
         } else {
@@ -147,12 +186,8 @@ void MainWindow::serialTimerOut()
     if (workMode == Communication) {
         if (serialPort->isWritable()) {
             ticksSinceSend = 0;
-            if (!txBuffer.isEmpty()) {
-                serialPort->write(txBuffer);
-                sentByteCount += txBuffer.size();
-                txBuffer.clear();
-                updateStatusBar();
-            }
+            if (!txBuffer.isEmpty())
+                writeCounted(*this, std::exchange(txBuffer, QByteArray()));
         }
         return;
     }
@@ -169,11 +204,7 @@ void MainWindow::serialTimerOut()
     } else if (zigbee && transferMode == TransferWrite) {
         zigbeeWriteParameter();
     } else {
-        const QByteArray bytes = configurationWriteBytes(txBuffer);
-        serialPort->write(bytes);
-        sentByteCount += bytes.size();
-        txBuffer.clear();
-        updateStatusBar();
+        writeCounted(*this, configurationWriteBytes(std::exchange(txBuffer, QByteArray())));
     }
 }
 

@@ -151,10 +151,11 @@ void MainWindow::updateStatusBar()
                                QLatin1Char(' ') + tr("bytes"));
     if (serialPort) {
         portStateLabel->setText(
-            tr("Serial Port Opened.") + QLatin1Char(' ') + ui->comboBox->currentText() +
-            QLatin1Char(':') + ui->comboBox_2->currentText() + QLatin1Char('.') +
-            ui->comboBox_3->currentText() + QLatin1Char('.') + ui->comboBox_4->currentText() +
-            QLatin1Char('.') + ui->comboBox_5->currentText());
+            (serialPort->isLost() ? tr("Serial Port Lost.") : tr("Serial Port Opened.")) +
+            QLatin1Char(' ') + ui->comboBox->currentText() + QLatin1Char(':') +
+            ui->comboBox_2->currentText() + QLatin1Char('.') + ui->comboBox_3->currentText() +
+            QLatin1Char('.') + ui->comboBox_4->currentText() + QLatin1Char('.') +
+            ui->comboBox_5->currentText());
     } else {
         portStateLabel->setText(tr("Serial Port Closed."));
     }

@@ -6,7 +6,31 @@
 
 #include <utility>
 
+#ifndef Q_OS_WIN
+#include <poll.h>
+#endif
+
 namespace {
+
+// Whether an error the port reported means that the device has gone away.
+// QtSerialPort reports a write that would block (the line is full, EAGAIN)
+// as ResourceError, like a vanished device; it keeps those bytes and writes
+// them once the line drains. Only a hung-up line is a loss.
+bool deviceGone(QSerialPort *port, QSerialPort::SerialPortError error)
+{
+#ifdef Q_OS_WIN
+    // Overlapped writes never would block here: the error is the device's.
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+#else
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
+        return false;
+    pollfd line{};
+    line.fd = int(port->handle());
+    line.events = POLLIN;
+    return poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
 
 QSerialPort::Parity toQt(SerialPort::Parity parity)
 {
@@ -109,6 +133,14 @@ bool SerialPort::isOpen() const
     return port->isOpen();
 }
 
+bool SerialPort::takeLossReport()
+{
+    if (portState != Lost || lossReported)
+        return false;
+    lossReported = true;
+    return true;
+}
+
 bool SerialPort::setBaudRate(qint32 baudRate)
 {
     return port->setBaudRate(baudRate);
@@ -163,20 +195,26 @@ qint64 SerialPort::write(const QByteArray &data)
     if (portState != Open)
         return -1;
     const qint64 written = port->write(data);
-    // Out now, as a polled port's write would be; what the device cannot take
-    // yet stays counted in bytesToWrite().
+    // Out now, as a polled port's write would be; what the line cannot take
+    // yet stays queued, counted in bytesToWrite(), and goes out as it drains.
     port->flush();
     return written;
 }
 
 void SerialPort::deviceFailed(int error)
 {
-    // A read that finds the device hung up reports ReadError, again on every
-    // notification; a vanished device reports ResourceError.
-    if (portState != Open ||
-        (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
+    if (portState != Open)
         return;
+    if (!deviceGone(port, static_cast<QSerialPort::SerialPortError>(error))) {
+        // A full line: the bytes stay queued. The port keeps no error state.
+        if (error != QSerialPort::NoError)
+            port->clearError();
+        return;
+    }
+    // A hung-up device reports again on every read notification: closing the
+    // port stops them. What was still queued never reaches the device.
     portState = Lost;
+    unwritten = port->bytesToWrite();
     port->close();
 }
 

@@ -12,10 +12,14 @@ class QSerialPort;
 // tick: the tick asks for the byte count, takes bytes one at a time and hands
 // whole buffers to write. Nothing else in the program touches QtSerialPort.
 //
+// A write the line cannot take at once (the device reads slowly, or not for a
+// while) is queued and goes out as the line drains; bytesToWrite() counts it.
+//
 // A device that goes away while the port is open (a USB adapter pulled, the
 // far end of a pseudo-terminal closed) puts the port in the Lost state: the
 // port closes itself so that no read notification keeps firing, isLost()
-// reports it, and the owner's close() and delete end it as usual.
+// reports it, and the owner's close() and delete end it as usual. A full line
+// is no loss.
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -41,6 +45,9 @@ public:
     void close();
     bool isOpen() const;
     bool isLost() const { return portState == Lost; }
+    // True once, when first asked after the device went away: the loss is
+    // reported and what ran on the port ended only once.
+    bool takeLossReport();
 
     bool setBaudRate(qint32 baudRate);
     bool setDataBits(int dataBits);
@@ -55,7 +62,11 @@ public:
     bool getChar(char *c);
     bool isWritable() const;
     qint64 bytesToWrite() const;
+    // Queues the bytes and writes what the line takes now; the number queued,
+    // or -1 when the port is not open.
     qint64 write(const QByteArray &data);
+    // The bytes still queued when the device went away, never written.
+    qint64 unwrittenAtLoss() const { return unwritten; }
 
 private:
     void deviceFailed(int error);
@@ -65,6 +76,8 @@ private:
     QueryMode mode;
     State portState = Closed;
     long timeoutMs = 0;
+    qint64 unwritten = 0;
+    bool lossReported = false;
 };
 
 // The device to open for a name of the Port list. A bare name is a device of

@@ -1,5 +1,7 @@
 #include "terminal.h"
 
+#include <QIntValidator>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace {
@@ -24,6 +26,14 @@ bool hexPairValue(const QByteArray &pair, char *value)
     if (ok)
         *value = static_cast<char>(number);
     return ok;
+}
+
+// Digits as typed, without group separators, whatever the system's locale.
+QLocale loopSendLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
 }
 
 } // namespace
@@ -148,4 +158,20 @@ QByteArray configurationWriteBytes(const QByteArray &txBuffer)
     if (txBuffer.size() == 4 && txBuffer.startsWith("+++"))
         return txBuffer.left(3);
     return txBuffer;
+}
+
+QValidator *newLoopSendValidator(QObject *parent)
+{
+    auto *validator = new QIntValidator(kLoopSendMinTicks, kLoopSendMaxTicks, parent);
+    validator->setLocale(loopSendLocale());
+    return validator;
+}
+
+int loopSendIntervalTicks(const QString &text)
+{
+    bool ok = false;
+    const qlonglong ticks = loopSendLocale().toLongLong(text, &ok);
+    if (!ok)
+        return kLoopSendMinTicks;
+    return int(qBound(qlonglong(kLoopSendMinTicks), ticks, qlonglong(kLoopSendMaxTicks)));
 }

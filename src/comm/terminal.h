@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QValidator;
+
 // Pure helpers of the serial terminal and the poll tick. Bytes become text
 // with the locale's 8-bit conversion, and such text ends at its first NUL.
 
@@ -48,5 +51,19 @@ QStringList portListItems(const QStringList &enumerated);
 // bytes starting "+++") goes out as "+++" alone, anything else whole; the
 // device only takes "+++" as the escape without a line end.
 QByteArray configurationWriteBytes(const QByteArray &txBuffer);
+
+// The LoopSend interval field takes whole numbers of ticks in this range.
+constexpr int kLoopSendMinTicks = 10;
+constexpr int kLoopSendMaxTicks = 9999999;
+
+// The interval field's validator: plain digits in the field's range, with no
+// group separator in any system locale ("1,000" would read as 0).
+QValidator *newLoopSendValidator(QObject *parent);
+
+// The LoopSend interval for the field's text, read as its validator reads it.
+// A text that is no number (an empty field) gives the bottom of the range, a
+// number outside it the nearest end: LoopSend never runs faster than the
+// field allows.
+int loopSendIntervalTicks(const QString &text);
 
 #endif // TERMINAL_H

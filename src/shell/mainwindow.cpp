@@ -2,10 +2,10 @@
 
 #include "catalogue.h"
 #include "mainwindowform.h"
+#include "terminal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,7 +34,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->centralwidget->layout()->setContentsMargins(1, 1, 1, 1);
     resizeTilebarBtn();
 
-    ui->lineEdit_2->setValidator(new QIntValidator(10, 9999999, this));
+    ui->lineEdit_2->setValidator(newLoopSendValidator(this));
 
     sendCountLabel = new QLabel(this);
     receiveCountLabel = new QLabel(this);

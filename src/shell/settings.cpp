@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QValidator>
 
 // One persisted control: where the settings file keeps it and how its value
 // is stored and applied. The reader and the writer walk the same list.
@@ -134,10 +135,18 @@ void applySetting(MainWindow &window, const QDomElement &element, const SettingE
             static_cast<QComboBox *>(entry.control)
                 ->setCurrentIndex(numberOf(element, indexAttribute));
         break;
-    case SettingEntry::LineText:
-        if (element.hasAttribute(intervalAttribute))
-            static_cast<QLineEdit *>(entry.control)->setText(element.attribute(intervalAttribute));
+    case SettingEntry::LineText: {
+        // The field's own validator decides: a value it would not take as
+        // typed (outside its range, "1,000", "-5") is not applied.
+        auto *field = static_cast<QLineEdit *>(entry.control);
+        QString text = element.attribute(intervalAttribute);
+        int position = 0;
+        if (element.hasAttribute(intervalAttribute) &&
+            (!field->validator() ||
+             field->validator()->validate(text, position) == QValidator::Acceptable))
+            field->setText(text);
         break;
+    }
     case SettingEntry::SendArea: {
         if (!element.hasAttribute(textAttribute))
             break;

@@ -102,6 +102,21 @@ void PtyPair::drain()
         readAvailable(master, collected);
 }
 
+int PtyPair::readSome(int maxBytes)
+{
+    if (master < 0 || maxBytes <= 0)
+        return 0;
+    QByteArray buffer(maxBytes, Qt::Uninitialized);
+    ssize_t n = 0;
+    do {
+        n = ::read(master, buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return 0;
+    collected.append(buffer.constData(), n);
+    return int(n);
+}
+
 const QByteArray &PtyPair::received()
 {
     drain();

@@ -33,6 +33,9 @@ public:
 
     // Collects what has arrived so far (without waiting) and returns all of it.
     const QByteArray &received();
+    // A far end that reads slowly: collects at most maxBytes of what has
+    // arrived, without waiting, and gives the number collected.
+    int readSome(int maxBytes);
     // Takes and returns everything collected so far.
     QByteArray takeReceived();
     void clearReceived() { collected.clear(); }

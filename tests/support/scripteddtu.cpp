@@ -58,6 +58,20 @@ bool ScriptedDtu::attach(int descriptor)
     return true;
 }
 
+void ScriptedDtu::detach()
+{
+    delete readNotifier;
+    delete writeNotifier;
+    readNotifier = writeNotifier = nullptr;
+    delayTimer->stop();
+    due.clear();
+    output.clear();
+    if (ownsFd && fd >= 0)
+        ::close(fd);
+    fd = -1;
+    ownsFd = false;
+}
+
 bool ScriptedDtu::openDevice(const QString &path)
 {
     const int descriptor =

@@ -43,6 +43,9 @@ public:
     // a path it opens itself (a socat pty).
     bool attach(int fd);
     bool openDevice(const QString &path);
+    // The device goes away: it stops reading and writing its end, which the
+    // test may then close.
+    void detach();
 
     // Takes every command of the file's parameter pages and the channel pages
     // "pass<N>". The device's values are made up ("d1", "d2"...), so that what a
