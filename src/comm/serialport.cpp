@@ -7,6 +7,7 @@
 #include <utility>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <poll.h>
 #endif
 
@@ -20,6 +21,7 @@ bool deviceGone(QSerialPort *port, QSerialPort::SerialPortError error)
 {
 #ifdef Q_OS_WIN
     // Overlapped writes never would block here: the error is the device's.
+    Q_UNUSED(port);
     return error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
 #else
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
@@ -28,7 +30,11 @@ bool deviceGone(QSerialPort *port, QSerialPort::SerialPortError error)
     pollfd line{};
     line.fd = int(port->handle());
     line.events = POLLIN;
-    return poll(&line, 1, 0) < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    int ready = 0;
+    do {
+        ready = poll(&line, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 #endif
 }
 

@@ -1,6 +1,5 @@
 #include "terminal.h"
 
-#include <QIntValidator>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -28,15 +27,14 @@ bool hexPairValue(const QByteArray &pair, char *value)
     return ok;
 }
 
-// Digits as typed, without group separators, whatever the system's locale.
+} // namespace
+
 QLocale loopSendLocale()
 {
     QLocale locale = QLocale::c();
     locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return locale;
 }
-
-} // namespace
 
 QString cStringText(const QByteArray &bytes)
 {
@@ -158,13 +156,6 @@ QByteArray configurationWriteBytes(const QByteArray &txBuffer)
     if (txBuffer.size() == 4 && txBuffer.startsWith("+++"))
         return txBuffer.left(3);
     return txBuffer;
-}
-
-QValidator *newLoopSendValidator(QObject *parent)
-{
-    auto *validator = new QIntValidator(kLoopSendMinTicks, kLoopSendMaxTicks, parent);
-    validator->setLocale(loopSendLocale());
-    return validator;
 }
 
 int loopSendIntervalTicks(const QString &text)

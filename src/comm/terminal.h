@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QLocale;
 class QObject;
 class QValidator;
 
@@ -56,8 +57,12 @@ QByteArray configurationWriteBytes(const QByteArray &txBuffer);
 constexpr int kLoopSendMinTicks = 10;
 constexpr int kLoopSendMaxTicks = 9999999;
 
+// Digits as typed, without group separators, whatever the system's locale.
+QLocale loopSendLocale();
+
 // The interval field's validator: plain digits in the field's range, with no
-// group separator in any system locale ("1,000" would read as 0).
+// group separator in any system locale ("1,000" would read as 0). It lives in
+// loopsendvalidator.cpp, so that the rest of this file needs QtCore alone.
 QValidator *newLoopSendValidator(QObject *parent);
 
 // The LoopSend interval for the field's text, read as its validator reads it.
