@@ -198,6 +198,8 @@ private slots:
     void moduleCheck();
     void moduleCheckOverAFixture_data();
     void moduleCheckOverAFixture();
+    void moduleCheckCardBeforeModuleType_data();
+    void moduleCheckCardBeforeModuleType();
     void moduleCheckWithoutGroups();
     void binaryLoad_data();
     void binaryLoad();
@@ -490,6 +492,45 @@ void tst_Dormant::moduleCheckOverAFixture()
     QCOMPARE(session.window->busy, 0);
 }
 
+void tst_Dormant::moduleCheckCardBeforeModuleType_data()
+{
+    QTest::addColumn<QByteArray>("banner");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    // The first group opens with its card: the card answers, but no module
+    // type has passed, so nothing is logged for it and the next group follows.
+    QTest::newRow("module of the second group")
+        << QByteArray("radio a fw1")
+        << QStringList{">>>Check Module Type...", "Check Module Type: Success!", ">>>Check Card...",
+                       "Check Card: Success!"}
+        << QList<QByteArray>{"AT", "AT+CPIN?", "AT+VER", "AT+CPIN?"};
+    QTest::newRow("module of no group")
+        << QByteArray("XX1234 V9") << QStringList{">>>Check Module Type..."}
+        << QList<QByteArray>{"AT", "AT+CPIN?", "AT+VER"};
+}
+
+void tst_Dormant::moduleCheckCardBeforeModuleType()
+{
+    QFETCH(QByteArray, banner);
+    QFETCH(QStringList, logged);
+    QFETCH(QList<QByteArray>, sent);
+
+    Session session(QStringLiteral("dormant/card-first.xml"), QStringLiteral("KM5539"));
+    QVERIFY(session.opened);
+    QCOMPARE(session.window->checkGroups.size(), 2);
+    LineDevice &device = session.device;
+    device.answer("AT", "OK\r\n");
+    device.answer("AT+VER", banner + "\r\nOK\r\n");
+    device.answer("AT+CPIN?", "+CPIN: READY\r\nOK\r\n");
+    session.enter(StepAtTestBeforeCheck, "AT\r\n", 0);
+    QVERIFY(device.serveUntil([&] { return session.idle(); }));
+    QCOMPARE(device.lines, sent);
+    const QStringList lines = session.log->lines();
+    QCOMPARE(lines.mid(lines.indexOf(QStringLiteral(">>>Check Module Type..."))), logged);
+    QCOMPARE(session.window->busy, 0);
+}
+
 void tst_Dormant::moduleCheckWithoutGroups()
 {
     Session session(QStringLiteral("zigbee/module.xml"), QStringLiteral("ZB01"), ZigbeeModels);
@@ -511,10 +552,18 @@ void tst_Dormant::binaryLoad_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("braced frame of model 4") << "ZB52" << 1 << true << "Load Parameter: Success!";
-    QTest::newRow("single operate mode") << "ZB52" << 0 << false << "Load Parameter: Exceptional!";
+    QTest::addColumn<bool>("echoBehindFrame");
+
+    QTest::newRow("braced frame of model 4")
+        << "ZB52" << 1 << true << "Load Parameter: Success!" << false;
+    // An echo on a line of its own is passed over as the echo; one that
+    // follows the frame on its line is taken off before the frame is read.
+    QTest::newRow("echo stuck behind the frame")
+        << "ZB52" << 1 << true << "Load Parameter: Success!" << true;
+    QTest::newRow("single operate mode")
+        << "ZB52" << 0 << false << "Load Parameter: Exceptional!" << false;
     QTest::newRow("other model: no frame read")
-        << "ZB01" << 1 << false << "Load Parameter: Success!";
+        << "ZB01" << 1 << false << "Load Parameter: Success!" << false;
 }
 
 void tst_Dormant::binaryLoad()
@@ -523,6 +572,7 @@ void tst_Dormant::binaryLoad()
     QFETCH(int, multiple);
     QFETCH(bool, stored);
     QFETCH(QString, outcome);
+    QFETCH(bool, echoBehindFrame);
 
     Session session(QStringLiteral("zigbee/module.xml"), model, ZigbeeModels);
     QVERIFY(session.opened);
@@ -532,8 +582,12 @@ void tst_Dormant::binaryLoad()
     const QByteArray payload = record(0x29, 1, QByteArray::fromHex("07")) +
                                record(0x2a, 3, QByteArray::fromHex("10270000"));
     const QByteArray frame = bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload));
-    session.device.setEcho(true);
-    session.device.answer("AT+LOADALL", frame + "\r\nOK\r\n");
+    if (echoBehindFrame) {
+        session.device.answer("AT+LOADALL", frame + "AT+LOADALL\r\nOK\r\n");
+    } else {
+        session.device.setEcho(true);
+        session.device.answer("AT+LOADALL", frame + "\r\nOK\r\n");
+    }
 
     session.enter(StepBinaryLoad, "AT+LOADALL\r\n", 100);
     QVERIFY(session.device.serveUntil([&] { return session.idle(); }));
@@ -607,7 +661,7 @@ void tst_Dormant::delayedSaveAll()
         auto cell = [&](const char *tag) {
             return row.first->childValue(row.second, QLatin1String(tag));
         };
-        appendWriteAllRecord(payload, {cell("id"), cell("type"), cell("value")});
+        appendWriteAllRecord(payload, {cell("id"), cell("type"), cell("value")}, false);
     }
     const QByteArray frame = bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload));
     session.device.answer("AT", "OK\r\n");

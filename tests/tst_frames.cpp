@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include "xmlnodemodel.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -142,6 +143,8 @@ private slots:
     void builtFrameLayout();
     void writeAllRecords_data();
     void writeAllRecords();
+    void writeAllRecordTextLimit_data();
+    void writeAllRecordTextLimit();
     void bracedReadAll_data();
     void bracedReadAll();
     void markedReadAll_data();
@@ -161,6 +164,9 @@ private slots:
     void writeAllAcknowledgement();
     void writeAllAcknowledgementStatusError();
     void writeAllQueuesEscapedFrame();
+    void readAllThenWriteAllKeepsParameter41_data();
+    void readAllThenWriteAllKeepsParameter41();
+    void writeAllRefusesAnOverlongText();
     void writeAllWithNothingChecked();
     void writeAllLinesWithoutMultipleOperate();
     void writeAllOnlyInConfiguration();
@@ -383,34 +389,56 @@ void tst_Frames::writeAllRecords_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("decimalForId41");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("type 1: the low byte") << "29"
+    QTest::newRow("type 1: the low byte") << "30"
                                           << "1"
-                                          << "456" << hex("290001c8");
+                                          << "456" << false << hex("300001c8");
+    QTest::newRow("type 1: 10 in decimal") << "30"
+                                           << "1"
+                                           << "10" << false << hex("3000010a");
+    QTest::newRow("id 41: c8 as the read-all shows it") << "29"
+                                                        << "1"
+                                                        << "c8" << false << hex("290001c8");
+    QTest::newRow("id 41: 10 is hexadecimal") << "29"
+                                              << "1"
+                                              << "10" << false << hex("29000110");
+    QTest::newRow("id 41 for the decimal brand: 200") << "29"
+                                                      << "1"
+                                                      << "200" << true << hex("290001c8");
+    QTest::newRow("id 41 for the decimal brand: 10") << "29"
+                                                     << "1"
+                                                     << "10" << true << hex("2900010a");
+    QTest::newRow("id 41 type 3: hexadecimal") << "29"
+                                               << "3"
+                                               << "ff" << false << hex("290003ff000000");
     QTest::newRow("type 3: four bytes") << "102"
                                         << "3"
-                                        << "305419896" << hex("02010378563412");
+                                        << "305419896" << false << hex("02010378563412");
     QTest::newRow("type 3: negative wraps") << "1"
                                             << "3"
-                                            << "-1" << hex("010003ffffffff");
+                                            << "-1" << false << hex("010003ffffffff");
     QTest::newRow("type 4: length and text") << "a"
                                              << "4"
-                                             << "abc"
+                                             << "abc" << false
                                              << hex("0a0004030061"
                                                     "6263");
+    QTest::newRow("type 4: id 41 text as it stands") << "29"
+                                                     << "4"
+                                                     << "10" << false << hex("29000402003130");
     QTest::newRow("type 4: empty text") << "a"
                                         << "4"
-                                        << "" << hex("0a00040000");
+                                        << "" << false << hex("0a00040000");
     QTest::newRow("other type: id and type alone") << "7"
                                                    << "5"
-                                                   << "99" << hex("070005");
+                                                   << "99" << false << hex("070005");
     QTest::newRow("type read as hexadecimal") << "1"
                                               << "10"
-                                              << "9" << hex("010010");
+                                              << "9" << false << hex("010010");
     QTest::newRow("not a number: 0") << "zz"
                                      << "1"
-                                     << "x" << hex("00000100");
+                                     << "x" << false << hex("00000100");
 }
 
 void tst_Frames::writeAllRecords()
@@ -418,10 +446,39 @@ void tst_Frames::writeAllRecords()
     QFETCH(QString, id);
     QFETCH(QString, type);
     QFETCH(QString, value);
+    QFETCH(bool, decimalForId41);
     QFETCH(QByteArray, bytes);
     QByteArray payload;
-    appendWriteAllRecord(payload, {id, type, value});
-    QCOMPARE(payload, bytes);
+    appendWriteAllRecord(payload, {id, type, value}, decimalForId41);
+    QCOMPARE(payload.toHex(), bytes.toHex());
+}
+
+void tst_Frames::writeAllRecordTextLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("65535 bytes: the longest") << 65535 << true;
+    QTest::newRow("65536 bytes") << 65536 << false;
+    QTest::newRow("70000 bytes") << 70000 << false;
+}
+
+void tst_Frames::writeAllRecordTextLimit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    QByteArray payload = hex("0100010a");
+    const QByteArray before = payload;
+    const QString text(length, QLatin1Char('x'));
+    QCOMPARE(
+        appendWriteAllRecord(payload, {QStringLiteral("2b"), QStringLiteral("4"), text}, false),
+        taken);
+    if (taken) {
+        QCOMPARE(payload.size(), before.size() + 5 + length);
+        QCOMPARE(payload.mid(before.size(), 5).toHex(), QByteArray("2b0004ffff"));
+    } else {
+        QCOMPARE(payload, before);
+    }
 }
 
 namespace {
@@ -779,7 +836,7 @@ void tst_Frames::writeAllQueuesEscapedFrame()
     TestFolder folder;
     auto window = frameWindow(folder, QStringLiteral("ZB52"));
     window->multipleOperate = 1;
-    setValue(*window, QStringLiteral("PORT"), QStringLiteral("456"));
+    setValue(*window, QStringLiteral("PORT"), QStringLiteral("c8"));
     setValue(*window, QStringLiteral("HEART"), QStringLiteral("10000"));
     setValue(*window, QStringLiteral("APN"), QStringLiteral("a!"));
     for (const char *command : {"PORT", "HEART", "APN", "RES"})
@@ -809,8 +866,65 @@ void tst_Frames::writeAllQueuesEscapedFrame()
     // the text before it.
     QByteArray wire = window->commandQueue;
     QCOMPARE(unpackFrame(wire, FrameFamily::Braced), FrameCheck::Ok);
-    QCOMPARE(describe(parseBracedReadAll(wire, true)),
-             QStringLiteral("41/1=200 42/3=10000 43/4=a! overrun 44/9"));
+    QCOMPARE(describe(parseBracedReadAll(wire, false)),
+             QStringLiteral("41/1=c8 42/3=10000 43/4=a! overrun 44/9"));
+}
+
+void tst_Frames::readAllThenWriteAllKeepsParameter41_data()
+{
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("C8 shown in hexadecimal") << "Telvar" << hex("c8") << "c8";
+    QTest::newRow("10 shown in hexadecimal") << "Telvar" << hex("10") << "10";
+    QTest::newRow("C8 shown in decimal") << "Kemo" << hex("c8") << "200";
+    QTest::newRow("10 shown in decimal") << "kemo" << hex("10") << "16";
+}
+
+void tst_Frames::readAllThenWriteAllKeepsParameter41()
+{
+    QFETCH(QString, brand);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, shown);
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    const QString brandBefore = brandName;
+    brandName = brand;
+    const auto restoreBrand = qScopeGuard([&] { brandName = brandBefore; });
+
+    const QByteArray records = record(0x29, 1, device) + record(0x2a, 3, hex("10000000"));
+    QByteArray buffer = bracedEscape(buildBracedFrame(Type52, Model52, Version52, records));
+    QVERIFY(callParser(*window, "VRxx52_LoadAll_Pro", buffer));
+    QCOMPARE(valueOf(*window, QStringLiteral("PORT")), shown);
+    QCOMPARE(valueOf(*window, QStringLiteral("HEART")), QStringLiteral("16"));
+
+    check(*window, QStringLiteral("PORT"));
+    check(*window, QStringLiteral("HEART"));
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+    QByteArray wire = window->commandQueue;
+    QCOMPARE(unpackFrame(wire, FrameFamily::Braced), FrameCheck::Ok);
+    QCOMPARE(wire.mid(FramePayloadOffset, records.size()).toHex(), records.toHex());
+}
+
+void tst_Frames::writeAllRefusesAnOverlongText()
+{
+    TestFolder folder;
+    auto window = frameWindow(folder, QStringLiteral("ZB52"));
+    window->multipleOperate = 1;
+    setValue(*window, QStringLiteral("APN"), QString(70000, QLatin1Char('x')));
+    for (const char *command : {"PORT", "APN", "HEART"})
+        check(*window, QLatin1String(command));
+    QMetaObject::invokeMethod(window.get(), "VRxx52_on_saveAll_clicked_fun");
+    QVERIFY(window->commandQueue.isEmpty());
+    QVERIFY(window->txBuffer.isEmpty());
+    QCOMPARE(window->busy, 0);
+    QCOMPARE(window->operationStep, int(StepIdle));
+    QCOMPARE(window->pendingOperation, int(NoOperation));
+    QCOMPARE(logLines(*window),
+             QStringList{QStringLiteral(
+                 "ERROR: the value of APN|接入点 is longer than 65535 bytes, nothing sent!")});
 }
 
 void tst_Frames::writeAllWithNothingChecked()

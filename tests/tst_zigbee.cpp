@@ -21,9 +21,6 @@ QByteArray hex(const char *digits)
     return QByteArray::fromHex(digits);
 }
 
-constexpr int Read = 1;
-constexpr int Write = 2;
-
 // A window with the ZigBee fixture model; the Type list gets the ZigBee entry
 // that the form does not offer.
 std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType = true)
@@ -85,9 +82,10 @@ bool scanStops(MainWindow &window, int timeoutMs = 60000)
 
 // A ZigBee window on the pty whose scan has found the module at its rate.
 std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
-                                          speed_t rate)
+                                          speed_t rate, bool paced = false)
 {
     module.setRate(rate);
+    module.setPaced(paced);
     if (!module.attach(pty.masterFd()))
         return nullptr;
     auto window = zigbeeWindow(folder);
@@ -95,6 +93,16 @@ std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, Scri
         !window->serialPort)
         return nullptr;
     return window;
+}
+
+// The bytes arrive one at a time, each looked at by the decoder, as the tick
+// hands them over.
+void receive(MainWindow &window, const QByteArray &bytes)
+{
+    for (const char byte : bytes) {
+        window.rxBuffer.append(byte);
+        window.zigbeeDecodeReply();
+    }
 }
 
 bool invoke(MainWindow &window, const char *slot)
@@ -135,6 +143,10 @@ private slots:
     void decodeReadReply_data();
     void decodeReadReply();
     void decodeWriteAcknowledgement();
+    void decodeAwaitsAFrame();
+    void replySpanningTicks_data();
+    void replySpanningTicks();
+    void replyAfterTheTimeoutIsNotTaken();
     void decodeLeavesOtherTypesAlone();
     void decodeMarksTheRefreshDue();
     void engineTakesAReadReplyAsSuccess_data();
@@ -153,8 +165,13 @@ private slots:
     void tickTransmitsZigbeeLines();
     void tickRefreshesTablesOnce_data();
     void tickRefreshesTablesOnce();
+    void loadAndSaveEveryCommand_data();
     void loadAndSaveEveryCommand();
-    void failedWriteIsReported();
+    void keyWrite_data();
+    void keyWrite();
+    void failedReopenEndsTheScan();
+    void openWithDtuTypeRunsNoScan_data();
+    void openWithDtuTypeRunsNoScan();
 
 private:
     BoxAnswerer answerer;
@@ -333,7 +350,7 @@ void tst_Zigbee::readReply()
     QFETCH(QByteArray, line);
     ZigbeeReplyState state;
     state.zigbeeType = true;
-    state.transferMode = Read;
+    state.transferMode = TransferRead;
     state.command = command;
     const ZigbeeDecision decision = zigbeeDecide(rx, state);
     QCOMPARE(decision.reply, line.isEmpty() ? ZigbeeReply::Unchanged : ZigbeeReply::ReadValue);
@@ -376,8 +393,12 @@ void tst_Zigbee::writeAcknowledgement_data()
         << QByteArray("fc01916458") << QByteArray("TRANS") << hex("060708090b") << false;
     QTest::newRow("key equals value")
         << QByteArray("fc33d4a1a201") << QByteArray("0A0B") << hex("0a0b") << true;
-    QTest::newRow("key compared upper case")
-        << QByteArray("fc33d4a1a201") << QByteArray("0a0b") << hex("0a0b") << false;
+    QTest::newRow("key typed in lower case")
+        << QByteArray("fc33d4a1a201") << QByteArray("0a0b") << hex("0a0b") << true;
+    QTest::newRow("key in mixed case")
+        << QByteArray("fc33d4a1a201") << QByteArray("aB0c") << hex("ab0c") << true;
+    QTest::newRow("key with other digits")
+        << QByteArray("fc33d4a1a201") << QByteArray("0a0c") << hex("0a0b") << false;
     QTest::newRow("rate: any six bytes")
         << QByteArray("fc019106") << QByteArray("9600") << hex("000000000000") << true;
     QTest::newRow("parity") << QByteArray("fc01919e46") << QByteArray("Odd") << hex("060708090a")
@@ -394,7 +415,7 @@ void tst_Zigbee::writeAcknowledgement()
     QFETCH(bool, acknowledged);
     ZigbeeReplyState state;
     state.zigbeeType = true;
-    state.transferMode = Write;
+    state.transferMode = TransferWrite;
     state.command = command;
     state.value = value;
     const ZigbeeDecision decision = zigbeeDecide(rx, state);
@@ -418,18 +439,18 @@ void tst_Zigbee::probeAnswer_data()
     QTest::newRow("any device type")
         << false << false << 0 << true << answer << ZigbeeReply::ProbeAnswered;
     QTest::newRow("DTU load still sees it")
-        << false << false << Read << true << answer << ZigbeeReply::ProbeAnswered;
+        << false << false << int(TransferRead) << true << answer << ZigbeeReply::ProbeAnswered;
     QTest::newRow("no scan") << false << true << 0 << false << answer << ZigbeeReply::Unchanged;
     QTest::newRow("communication mode")
         << true << true << 0 << true << answer << ZigbeeReply::Unchanged;
     QTest::newRow("ZigBee read takes precedence")
-        << false << true << Read << true << answer << ZigbeeReply::Unchanged;
+        << false << true << int(TransferRead) << true << answer << ZigbeeReply::Unchanged;
     QTest::newRow("other bytes") << false << true << 0 << true << hex("0102030405fe")
                                  << ZigbeeReply::Unchanged;
     QTest::newRow("seven bytes") << false << true << 0 << true << answer + '\r'
                                  << ZigbeeReply::Unchanged;
     QTest::newRow("communication mode ZigBee read")
-        << true << true << Read << false << hex("12ab") << ZigbeeReply::Unchanged;
+        << true << true << int(TransferRead) << false << hex("12ab") << ZigbeeReply::Unchanged;
 }
 
 void tst_Zigbee::probeAnswer()
@@ -495,8 +516,8 @@ void tst_Zigbee::decodeReadReply()
     auto window = zigbeeWindow(folder);
     window->transferMode = TransferRead;
     window->zigbeeCommand = command;
-    window->rxBuffer = rx;
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, rx);
     QCOMPARE(window->rxBuffer, after);
 }
 
@@ -507,13 +528,134 @@ void tst_Zigbee::decodeWriteAcknowledgement()
     window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc00910d342b";
     window->zigbeeValue = "5\r";
-    window->rxBuffer = hex("01020304");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("01020304"));
     QCOMPARE(window->zigbeeValue, QByteArray("5"));
     QCOMPARE(window->rxBuffer, hex("01020304"));
-    window->rxBuffer.append(char(5));
-    window->zigbeeDecodeReply();
+    receive(*window, hex("05"));
     QCOMPARE(window->rxBuffer, QByteArray("ok\r"));
+    QVERIFY(!window->zigbeeReplyAwaited);
+    // Once recognised, the reply is not recognised again.
+    window->rxBuffer.clear();
+    receive(*window, hex("0102030405"));
+    QCOMPARE(window->rxBuffer, hex("0102030405"));
+}
+
+void tst_Zigbee::decodeAwaitsAFrame()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->zigbeeCommand = "fc009103a3b3";
+    receive(*window, hex("12ab"));
+    QCOMPARE(window->rxBuffer, hex("12ab"));
+
+    // Past the longest reply nothing is recognised, and the bytes stop growing.
+    window->zigbeeCommand = "fc019106";
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, QByteArray(100, 'x'));
+    QCOMPARE(window->zigbeeReplyBytes.size(), 9);
+    QCOMPARE(window->rxBuffer, QByteArray(100, 'x'));
+}
+
+void tst_Zigbee::replySpanningTicks_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("bytesPerTick");
+    QTest::addColumn<QString>("shown");
+
+    const QString power = QStringLiteral("fc00910d342b");
+    const QByteArray read = "AT+fc00910d342b?\r\n";
+    const QByteArray reply = hex("1011121314c8");
+    QTest::newRow("read, a byte a tick")
+        << int(TransferRead) << power << read << reply << 1 << "-56";
+    QTest::newRow("read, two bytes a tick")
+        << int(TransferRead) << power << read << reply << 2 << "-56";
+    QTest::newRow("read, in one tick") << int(TransferRead) << power << read << reply << 6 << "-56";
+    // A NUL and a CR among the bytes the engine has taken before the reply
+    // is recognised.
+    QTest::newRow("read of the MAC address, a byte a tick")
+        << int(TransferRead) << QStringLiteral("fc009108a8b8") << QByteArray("AT+fc009108a8b8?\r\n")
+        << hex("000d223344556677") << 1 << "000D223344556677 ";
+    // The acknowledgement settles the write; the row keeps its value.
+    QTest::newRow("write, a byte a tick")
+        << int(TransferWrite) << power << QByteArray("AT+fc00910d342b=-56\r\n") << hex("30313233c8")
+        << 1 << "5";
+}
+
+void tst_Zigbee::replySpanningTicks()
+{
+    QFETCH(int, transfer);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, bytesPerTick);
+    QFETCH(QString, shown);
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = transfer;
+    window->commandQueue = line;
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    // The frame goes out as the tick's transmit sends it (there is no port).
+    if (transfer == TransferWrite) {
+        window->zigbeeWriteParameter();
+    } else {
+        window->zigbeeCommand = command.toLatin1();
+        window->txBuffer.clear();
+    }
+    window->awaitZigbeeReply();
+
+    for (qsizetype at = 0; at < reply.size(); at += bytesPerTick) {
+        receive(*window, reply.mid(at, bytesPerTick));
+        window->runCommandEngine();
+    }
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(window->replyError, int(NoReplyError));
+    QCOMPARE(window->retryCount, 0);
+    QVERIFY(window->currentCommandLine.isEmpty());
+    QVERIFY(window->replyLine.isEmpty());
+    QCOMPARE(valueOf(*window, command), shown);
+}
+
+void tst_Zigbee::replyAfterTheTimeoutIsNotTaken()
+{
+    TestFolder folder;
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->commandQueue = "AT+fc00910d342b?\r\n";
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    window->txBuffer.clear();
+    window->zigbeeCommand = "fc00910d342b";
+    window->awaitZigbeeReply();
+    const QByteArray reply = hex("1011121314c8");
+
+    // Half the reply, then the time-out: the engine resends the line.
+    receive(*window, reply.left(3));
+    window->runCommandEngine();
+    window->replyTimeoutCountdown = 1;
+    window->runCommandEngine();
+    QCOMPARE(window->retryCount, 1);
+    QCOMPARE(window->txBuffer, QByteArray("AT+fc00910d342b?\r"));
+    // The rest of the late reply answers no frame of the resend.
+    receive(*window, reply.mid(3));
+    QCOMPARE(window->rxBuffer, reply.mid(3));
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 1);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("5"));
+
+    // The resend's frame goes out and its reply comes whole.
+    window->txBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, reply);
+    window->runCommandEngine();
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("-56"));
 }
 
 void tst_Zigbee::decodeLeavesOtherTypesAlone()
@@ -523,8 +665,8 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->ui->comboBox_7->currentIndex(), int(DtuDevice));
     window->transferMode = TransferRead;
     window->zigbeeCommand = "fc009103a3b3";
-    window->rxBuffer = hex("12ab");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("12ab"));
     QCOMPARE(window->rxBuffer, hex("12ab"));
 
     window->transferMode = TransferWrite;
@@ -594,9 +736,9 @@ void tst_Zigbee::engineTakesAReadReplyAsSuccess_data()
     QTest::addColumn<bool>("settles");
 
     // The row's ackok is "ok", which no read reply carries.
-    QTest::newRow("ZigBee read") << true << Read << true;
-    QTest::newRow("ZigBee write") << true << Write << false;
-    QTest::newRow("DTU read") << false << Read << false;
+    QTest::newRow("ZigBee read") << true << int(TransferRead) << true;
+    QTest::newRow("ZigBee write") << true << int(TransferWrite) << false;
+    QTest::newRow("DTU read") << false << int(TransferRead) << false;
 }
 
 void tst_Zigbee::engineTakesAReadReplyAsSuccess()
@@ -627,13 +769,15 @@ void tst_Zigbee::probeAnswerRecordsRate()
 
     // Before the first step no probe has gone out: the bytes answer nothing.
     window->baudScanIndex = 0;
-    window->rxBuffer = hex("0102030405ff");
-    window->zigbeeDecodeReply();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
 
     window->baudScanIndex = 5; // the last probe went out at position 4
-    window->zigbeeDecodeReply();
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
     QCOMPARE(window->rxBuffer, hex("0102030405ff"));
@@ -643,7 +787,9 @@ void tst_Zigbee::probeAnswerRecordsRate()
     window->baudScanActive = 1;
     window->baudScanIndex = 1;
     window->workMode = Communication;
-    window->zigbeeDecodeReply();
+    window->rxBuffer.clear();
+    window->awaitZigbeeReply();
+    receive(*window, hex("0102030405ff"));
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
 }
@@ -705,14 +851,18 @@ void tst_Zigbee::scanFindsTheModule_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<int>("probes");
+    QTest::addColumn<bool>("paced");
 
-    QTest::newRow("2400") << int(B2400) << "2400" << 1;
-    QTest::newRow("4800") << int(B4800) << "4800" << 2;
-    QTest::newRow("9600") << int(B9600) << "9600" << 3;
-    QTest::newRow("19200") << int(B19200) << "19200" << 4;
-    QTest::newRow("38400") << int(B38400) << "38400" << 5;
-    QTest::newRow("57600") << int(B57600) << "57600" << 6;
-    QTest::newRow("115200") << int(B115200) << "115200" << 7;
+    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false;
+    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false;
+    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false;
+    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false;
+    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false;
+    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false;
+    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false;
+    // The six bytes of the answer take 6 or 25 ms on the line.
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true;
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true;
 }
 
 void tst_Zigbee::scanFindsTheModule()
@@ -720,11 +870,13 @@ void tst_Zigbee::scanFindsTheModule()
     QFETCH(int, rate);
     QFETCH(QString, rateText);
     QFETCH(int, probes);
+    QFETCH(bool, paced);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
     module.setRate(speed_t(rate));
+    module.setPaced(paced);
     QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
@@ -827,15 +979,30 @@ void tst_Zigbee::tickTransmitsZigbeeLines()
     QCOMPARE(logLines(*window), QStringList(1, QStringLiteral("ERROR: read xml config!")));
 }
 
+void tst_Zigbee::loadAndSaveEveryCommand_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<bool>("paced");
+
+    QTest::newRow("19200, each reply in one write") << int(B19200) << "19200" << false;
+    // Replies of up to eight bytes at about 1 and 4 ms a byte.
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << true;
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << true;
+}
+
 void tst_Zigbee::loadAndSaveEveryCommand()
 {
+    QFETCH(int, rate);
+    QFETCH(QString, rateText);
+    QFETCH(bool, paced);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
-    auto window = scannedWindow(folder, pty, module, B19200);
+    auto window = scannedWindow(folder, pty, module, speed_t(rate), paced);
     QVERIFY(window);
-    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("19200"));
+    QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), rateText);
     auto noRowFailed = [&] {
         for (const QString &line : logLines(*window))
             if (line.endsWith(QLatin1String(" ERROR!")))
@@ -889,8 +1056,23 @@ void tst_Zigbee::loadAndSaveEveryCommand()
     QCOMPARE(window->busy, 0);
 }
 
-void tst_Zigbee::failedWriteIsReported()
+void tst_Zigbee::keyWrite_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("upper case") << "0A0B" << true;
+    // The module answers with the bytes, which read as upper-case hex.
+    QTest::newRow("lower case") << "0a0b" << true;
+    // Three bytes make a frame the module does not take: every resend goes
+    // through the same frame and the row reports the failure.
+    QTest::newRow("three bytes: reported") << "0a0b0c" << false;
+}
+
+void tst_Zigbee::keyWrite()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
@@ -898,23 +1080,97 @@ void tst_Zigbee::failedWriteIsReported()
     auto window = scannedWindow(folder, pty, module, B9600);
     QVERIFY(window);
 
-    // The module echoes the key in upper case, so a key written in lower
-    // case is never acknowledged; every resend goes through the same frame.
-    const QString key = QStringLiteral("fc33d4a1a201");
-    setValue(*window, key, QStringLiteral("0a0b"));
-    const auto row = rowOf(*window, key);
+    const QByteArray key = "fc33d4a1a201";
+    const QString before = module.value(key);
+    setValue(*window, QString::fromLatin1(key), typed);
+    const auto row = rowOf(*window, QString::fromLatin1(key));
     QVERIFY(row.first);
     row.first->setChildValue(row.second, QStringLiteral("timeout"), QStringLiteral("100"));
     row.first->setRowChecked(row.second, 2);
     module.clearHistory();
     QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
-    QVERIFY(PtyPair::pumpUntil(
-        [&] { return logLines(*window).contains(QStringLiteral("Key|密钥 ERROR!")); }, 30000));
-    QCOMPARE(module.writesOf(key.toLatin1()), 1 + window->maxRetry);
-    QCOMPARE(module.value(key.toLatin1()), QStringLiteral("0A0B"));
-    QCOMPARE(valueOf(*window, key), QString());
+    const QString outcome =
+        taken ? QStringLiteral("Save Parameter: Completed!") : QStringLiteral("Key|密钥 ERROR!");
+    QVERIFY(PtyPair::pumpUntil([&] { return logLines(*window).contains(outcome); }, 30000));
     QCOMPARE(window->busy, 0);
-    QVERIFY(!logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")));
+    if (taken) {
+        QCOMPARE(module.writesOf(key), 1);
+        QCOMPARE(module.value(key), typed.toUpper());
+        QCOMPARE(valueOf(*window, QString::fromLatin1(key)), typed);
+        QVERIFY(!logLines(*window).contains(QStringLiteral("Key|密钥 ERROR!")));
+    } else {
+        QCOMPARE(module.writesOf(key), 0);
+        QCOMPARE(module.stray().size(), (1 + window->maxRetry) * 8);
+        QCOMPARE(module.value(key), before);
+        QCOMPARE(valueOf(*window, QString::fromLatin1(key)), QString());
+        QVERIFY(!logLines(*window).contains(QStringLiteral("Save Parameter: Completed!")));
+    }
+}
+
+void tst_Zigbee::failedReopenEndsTheScan()
+{
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    QCOMPARE(window->baudScanActive, 1);
+    // The test runs the ticks itself. The port is gone by the first step.
+    window->pollTimer->stop();
+    window->ui->comboBox->setEditText(folder.path() + QStringLiteral("/gone"));
+    int ticks = 0;
+    while (window->serialPort && ticks < 1000) {
+        QVERIFY(invoke(*window, "serialTimerOut"));
+        ++ticks;
+    }
+    QCOMPARE(ticks, 201);
+    QVERIFY(!window->serialPort);
+    QCOMPARE(window->baudScanActive, 0);
+    QCOMPARE(logLines(*window).last(),
+             QStringLiteral("ERROR: can not reopen the serial port at 2400, the zigbee baud rate "
+                            "scan has ended!"));
+    QVERIFY(window->ui->pushButton->isEnabled());
+    QVERIFY(!window->ui->pushButton_2->isEnabled());
+}
+
+void tst_Zigbee::openWithDtuTypeRunsNoScan_data()
+{
+    QTest::addColumn<bool>("failedReopen");
+    QTest::newRow("scan interrupted by Close") << false;
+    QTest::newRow("scan ended by a failed reopen") << true;
+}
+
+void tst_Zigbee::openWithDtuTypeRunsNoScan()
+{
+    QFETCH(bool, failedReopen);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    QCOMPARE(window->baudScanActive, 1);
+    if (failedReopen) {
+        window->pollTimer->stop();
+        window->ui->comboBox->setEditText(folder.path() + QStringLiteral("/gone"));
+        for (int tick = 0; tick < 1000 && window->serialPort; ++tick)
+            QVERIFY(invoke(*window, "serialTimerOut"));
+        QVERIFY(!window->serialPort);
+    } else {
+        window->ui->pushButton_2->click();
+        QVERIFY(!window->serialPort);
+    }
+
+    window->ui->comboBox_7->setCurrentIndex(DtuDevice);
+    window->ui->textEdit->clear();
+    QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
+    window->pollTimer->stop();
+    const SerialPort *opened = window->serialPort;
+    for (int tick = 0; tick < 3 * 201; ++tick)
+        QVERIFY(invoke(*window, "serialTimerOut"));
+    QVERIFY(!logLines(*window).contains(QStringLiteral(">>>Close serial port success!")));
+    QVERIFY(window->serialPort == opened);
+    QCOMPARE(window->baudScanActive, 0);
+    QVERIFY(!pty.received().contains(hex("fc00910797a7d2")));
 }
 
 QTEST_MAIN(tst_Zigbee)

@@ -675,6 +675,14 @@ Version %1
         <translation>点击</translation>
     </message>
     <message>
+        <source>ERROR: the value of %1 is longer than %2 bytes, nothing sent!</source>
+        <translation>错误：%1的值超过%2字节，未发送任何数据！</translation>
+    </message>
+    <message>
+        <source>ERROR: can not reopen the serial port at %1, the zigbee baud rate scan has ended!</source>
+        <translation>错误：无法以%1重新打开串口，ZigBee波特率扫描已结束！</translation>
+    </message>
+    <message>
         <source>Channel Parameter: Busy, try again when the operation has ended!</source>
         <translation>通道参数：正忙，请在当前操作结束后重试！</translation>
     </message>

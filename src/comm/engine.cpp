@@ -248,8 +248,11 @@ void MainWindow::engineTimeout()
 {
     if (replyTimeoutCountdown != 0) {
         --replyTimeoutCountdown;
-        if (replyTimeoutCountdown == 0 && awaitingReply)
+        if (replyTimeoutCountdown == 0 && awaitingReply) {
             replyError = ReplyTimeout;
+            // What a ZigBee module sends from now on answers no frame of this try.
+            endZigbeeReply();
+        }
     }
     if (!replyError || timeWaitCountdown != 0)
         return;

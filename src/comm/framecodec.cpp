@@ -240,27 +240,35 @@ FrameIdentity frameIdentity(const QByteArray &frame)
     return identity;
 }
 
-void appendWriteAllRecord(QByteArray &payload, const WriteAllRow &row)
+bool appendWriteAllRecord(QByteArray &payload, const WriteAllRow &row, bool decimalForHexShownId)
 {
+    const int id = row.id.toInt(nullptr, 16);
     const int type = row.type.toInt(nullptr, 16);
-    appendLittleEndian(payload, quint64(row.id.toInt(nullptr, 16)), 2);
-    payload.append(char(type));
+    // The number is read back the way the read-all shows it.
+    const int base = id == HexShownParameterId && !decimalForHexShownId ? 16 : 10;
+    QByteArray record;
+    appendLittleEndian(record, quint64(id), 2);
+    record.append(char(type));
     switch (type) {
     case 1:
-        payload.append(char(row.value.toInt()));
+        record.append(char(row.value.toInt(nullptr, base)));
         break;
     case 3:
-        appendLittleEndian(payload, quint64(row.value.toLongLong()), 4);
+        appendLittleEndian(record, quint64(row.value.toLongLong(nullptr, base)), 4);
         break;
     case 4: {
         const QByteArray text = row.value.toLocal8Bit();
-        appendLittleEndian(payload, quint64(text.size()), 2);
-        payload.append(text);
+        if (text.size() > MaxRecordTextBytes)
+            return false;
+        appendLittleEndian(record, quint64(text.size()), 2);
+        record.append(text);
         break;
     }
     default:
         break;
     }
+    payload.append(record);
+    return true;
 }
 
 ReadAllRecords parseBracedReadAll(const QByteArray &frame, bool decimalForHexShownId)

@@ -22,9 +22,14 @@ struct RowRef
     int row = -1;
 };
 
+// How findRow reads a row's type cell: the base it is read in, or not at all.
+constexpr int TypeNotCompared = 0;
+constexpr int TypeInHex = 16;
+constexpr int TypeInDecimal = 10;
+
 // The first parameter row with the record's id (the cell holds it in
-// hexadecimal) and, when typeBase is not 0, its type read in that base. A row
-// without a readable id is no parameter of the framed exchange.
+// hexadecimal) and, unless typeBase is TypeNotCompared, its type read in that
+// base. A row without a readable id is no parameter of the framed exchange.
 RowRef findRow(const QList<XmlNodeModel *> &models, int id, int type, int typeBase)
 {
     for (XmlNodeModel *model : models) {
@@ -33,7 +38,7 @@ RowRef findRow(const QList<XmlNodeModel *> &models, int id, int type, int typeBa
             bool ok = false;
             if (model->childValue(row, idTag()).toInt(&ok, 16) != id || !ok)
                 continue;
-            if (typeBase != 0) {
+            if (typeBase != TypeNotCompared) {
                 const int rowType = model->childValue(row, typeTag()).toInt(&ok, typeBase);
                 if (rowType != type || !ok)
                     continue;
@@ -101,6 +106,12 @@ bool receiveFrame(MainWindow &window, QByteArray &buffer, FrameFamily family, bo
     return true;
 }
 
+// Parameter 41 is shown, and written, in decimal only for this brand.
+bool decimalForHexShownId()
+{
+    return brandName.compare(QLatin1String("Kemo"), Qt::CaseInsensitive) == 0;
+}
+
 void reportRowError(MainWindow &window, const RowRef &row)
 {
     if (row.model)
@@ -118,7 +129,7 @@ void storeRecords(MainWindow &window, const ReadAllRecords &read, int storeTypeB
     }
     if (read.overrun)
         reportRowError(window, findRow(window.parameterModels, read.overrunRecord.id,
-                                       read.overrunRecord.type, 10));
+                                       read.overrunRecord.type, TypeInDecimal));
 }
 
 } // namespace
@@ -152,8 +163,7 @@ bool MainWindow::VRxx52_LoadAll_Pro(QByteArray &buffer)
 {
     if (!receiveFrame(*this, buffer, FrameFamily::Braced, false))
         return false;
-    const bool kemo = brandName.compare(QLatin1String("Kemo"), Qt::CaseInsensitive) == 0;
-    storeRecords(*this, parseBracedReadAll(buffer, kemo), 16);
+    storeRecords(*this, parseBracedReadAll(buffer, decimalForHexShownId()), TypeInHex);
     refreshParameterTables();
     buffer.clear();
     return true;
@@ -184,9 +194,18 @@ void MainWindow::VRxx52_on_saveAll_clicked_fun()
             for (int row = 0; row < rows; ++row) {
                 if (!model->isRowChecked(row))
                     continue;
-                appendWriteAllRecord(payload, {model->childValue(row, idTag()),
-                                               model->childValue(row, typeTag()),
-                                               model->childValue(row, valueTag())});
+                const WriteAllRow record = {model->childValue(row, idTag()),
+                                            model->childValue(row, typeTag()),
+                                            model->childValue(row, valueTag())};
+                if (!appendWriteAllRecord(payload, record, decimalForHexShownId())) {
+                    // A wrapped length would mislead the device about every
+                    // record after it.
+                    appendLog(tr("ERROR: the value of %1 is longer than %2 bytes, nothing sent!")
+                                  .arg(model->childValue(row, nameTag()))
+                                  .arg(MaxRecordTextBytes));
+                    setBusy(0);
+                    return;
+                }
             }
         }
         if (!payload.isEmpty()) {
@@ -239,7 +258,7 @@ bool MainWindow::VRxx52_SaveAll_Pro(QByteArray &buffer)
     }
     for (const AckResult &result : ack.results) {
         if (result.result != 0)
-            reportRowError(*this, findRow(parameterModels, result.id, 0, 0));
+            reportRowError(*this, findRow(parameterModels, result.id, 0, TypeNotCompared));
     }
     buffer.clear();
     return true;
@@ -249,7 +268,7 @@ bool MainWindow::zigbee_LoadAll_Pro(QByteArray &buffer)
 {
     if (!receiveFrame(*this, buffer, FrameFamily::Marked, false))
         return false;
-    storeRecords(*this, parseMarkedReadAll(buffer), 10);
+    storeRecords(*this, parseMarkedReadAll(buffer), TypeInDecimal);
     refreshParameterTables();
     buffer.clear();
     return true;

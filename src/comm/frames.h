@@ -59,7 +59,6 @@ struct WriteAllRow
     QString type;
     QString value;
 };
-void appendWriteAllRecord(QByteArray &payload, const WriteAllRow &row);
 
 // A record of a read-all frame with its value already written as the row
 // will show it.
@@ -80,6 +79,14 @@ struct ReadAllRecords
 
 // The parameter whose numbers are shown in hexadecimal except for one brand.
 constexpr int HexShownParameterId = 41;
+
+// The longest text a record of type 4 carries: its length field has two bytes.
+constexpr qsizetype MaxRecordTextBytes = 0xFFFF;
+
+// Appends the record of a row. The numbers of HexShownParameterId are read in
+// hexadecimal unless decimalForHexShownId, as the read-all shows them. False,
+// with nothing appended, for a text longer than MaxRecordTextBytes.
+bool appendWriteAllRecord(QByteArray &payload, const WriteAllRow &row, bool decimalForHexShownId);
 
 ReadAllRecords parseBracedReadAll(const QByteArray &frame, bool decimalForHexShownId);
 ReadAllRecords parseMarkedReadAll(const QByteArray &frame);

@@ -44,16 +44,7 @@ void transmitZigbeeRead(MainWindow &window)
     line.remove(0, 3);
     line.chop(2);
     window.zigbeeCommand = line;
-
-    int badPairs = 0;
-    const QByteArray frame = takeHexFrame(line, &badPairs);
-    for (int i = 0; i < badPairs; ++i)
-        window.appendLog(MainWindow::tr("ERROR: read xml config!"));
-    for (const char byte : frame) {
-        window.serialPort->write(QByteArray(1, byte));
-        ++window.sentByteCount;
-        window.updateStatusBar();
-    }
+    window.sendZigbeeFrame(line, MainWindow::tr("ERROR: read xml config!"));
 }
 
 // The device went away. Nothing can answer what runs, so it ends at once and

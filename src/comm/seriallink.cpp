@@ -196,6 +196,9 @@ void MainWindow::on_pushButton_clicked()
         resetCommandEngine();
         updateStatusBar();
 
+        // Only an opening with the ZigBee type scans; a scan that a Close
+        // interrupted must not close and reopen this port.
+        baudScanActive = 0;
         if (workMode == Configuration) {
             if (ui->comboBox_7->currentIndex() == ZigBeeDevice) {
                 baudScanActive = 1;

@@ -11,29 +11,38 @@
 #include "terminal.h"
 #include "xmlnodemodel.h"
 
-namespace {
-
-// The module takes its command one byte per write call.
-void writeFrame(MainWindow &window, const QByteArray &frame)
+void MainWindow::sendHexWithChecksum(QByteArray &hexText)
 {
-    if (!window.serialPort)
-        return;
-    for (char byte : frame) {
-        window.serialPort->write(QByteArray(1, byte));
-        ++window.sentByteCount;
-        window.updateStatusBar();
-    }
+    sendZigbeeFrame(hexText, tr("ERROR: save config Parameters!"));
 }
 
-} // namespace
-
-void MainWindow::sendHexWithChecksum(QByteArray &hexText)
+// The module takes its command one byte per write call.
+void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine)
 {
     int badPairs = 0;
     const QByteArray frame = takeHexFrame(hexText, &badPairs);
     for (int i = 0; i < badPairs; ++i)
-        appendLog(tr("ERROR: save config Parameters!"));
-    writeFrame(*this, frame);
+        appendLog(badPairLine);
+    if (!serialPort)
+        return;
+    awaitZigbeeReply();
+    for (const char byte : frame) {
+        serialPort->write(QByteArray(1, byte));
+        ++sentByteCount;
+        updateStatusBar();
+    }
+}
+
+void MainWindow::awaitZigbeeReply()
+{
+    zigbeeReplyBytes.clear();
+    zigbeeReplyAwaited = true;
+}
+
+void MainWindow::endZigbeeReply()
+{
+    zigbeeReplyBytes.clear();
+    zigbeeReplyAwaited = false;
 }
 
 void MainWindow::zigbeeWriteParameter()
@@ -49,25 +58,38 @@ void MainWindow::zigbeeWriteParameter()
 
 void MainWindow::zigbeeDecodeReply()
 {
+    // Runs for every received byte; nothing is painted before the tick
+    // returns, so the tick refreshes the tables once at its end.
+    zigbeeRefreshDue = true;
+
+    if (workMode == Communication)
+        return;
     const bool zigbeeType = ui->comboBox_7->currentIndex() == ZigBeeDevice;
-    if (workMode != Communication && zigbeeType && transferMode == TransferWrite)
+    if (zigbeeType && transferMode == TransferWrite)
         zigbeeValue.removeIf([](char byte) { return byte == '\r'; });
+    if (!zigbeeReplyAwaited || rxBuffer.isEmpty())
+        return;
+    zigbeeCollectReplyByte(zigbeeReplyBytes, rxBuffer.back());
 
     ZigbeeReplyState state;
-    state.communicationMode = workMode == Communication;
     state.zigbeeType = zigbeeType;
     state.transferMode = transferMode;
     state.command = zigbeeCommand;
     state.value = zigbeeValue;
     state.scanActive = baudScanActive == 1;
-    const ZigbeeDecision decision = zigbeeDecide(rxBuffer, state);
+    const ZigbeeDecision decision = zigbeeDecide(zigbeeReplyBytes, state);
 
     switch (decision.reply) {
     case ZigbeeReply::ReadValue:
-        rxBuffer = decision.line;
-        break;
     case ZigbeeReply::WriteAcknowledged:
-        makeOkReply();
+        if (decision.reply == ZigbeeReply::ReadValue)
+            rxBuffer = decision.line;
+        else
+            makeOkReply();
+        // The reply line stands for every byte of the reply; those of earlier
+        // ticks have gone into the engine's line already.
+        replyLine.clear();
+        endZigbeeReply();
         break;
     case ZigbeeReply::ProbeAnswered: {
         // Before the first scan step no probe has gone out, so the bytes
@@ -75,6 +97,7 @@ void MainWindow::zigbeeDecodeReply()
         const QString rate = zigbeeProbedRate(baudScanIndex);
         if (rate.isEmpty())
             break;
+        endZigbeeReply();
         baudScanActive = 0;
         for (XmlNodeModel *model : std::as_const(parameterModels)) {
             const int rows = model->rowCount(QModelIndex());
@@ -88,10 +111,6 @@ void MainWindow::zigbeeDecodeReply()
     case ZigbeeReply::Unchanged:
         break;
     }
-
-    // Runs for every received byte; nothing is painted before the tick
-    // returns, so the tick refreshes the tables once at its end.
-    zigbeeRefreshDue = true;
 }
 
 void MainWindow::zigbeeScanBaudRate()
@@ -106,13 +125,21 @@ void MainWindow::zigbeeScanBaudRate()
         return;
 
     const QString port = ui->comboBox->currentText();
+    const QString rate = rates.at(qMax(baudScanIndex, 0));
     on_pushButton_2_clicked();
-    if (openSerialPort(port, rates.at(qMax(baudScanIndex, 0)), QStringLiteral("8"),
-                       QStringLiteral("None"), QStringLiteral("1"), QStringLiteral("None"), 0)) {
+    if (openSerialPort(port, rate, QStringLiteral("8"), QStringLiteral("None"), QStringLiteral("1"),
+                       QStringLiteral("None"), 0)) {
         ui->pushButton_2->setEnabled(true);
         ui->pushButton->setEnabled(false);
         QByteArray probe(ZigbeeProbeCommand);
         sendHexWithChecksum(probe);
+    } else {
+        // Without a port no tick runs the next step, and a scan left running
+        // would take over the next opening of the port.
+        appendLog(tr("ERROR: can not reopen the serial port at %1, the zigbee baud rate scan "
+                     "has ended!")
+                      .arg(rate));
+        baudScanActive = 0;
     }
     ++baudScanIndex;
 }

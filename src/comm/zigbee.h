@@ -11,7 +11,7 @@
 // back into reply lines.
 
 // The frame itself (the bytes and their checksum) is takeHexFrame of
-// terminal.h, which the poll tick's read transmit uses as well.
+// terminal.h; the window's sendZigbeeFrame writes it for every command.
 
 // A dispatched write line "AT+" + command + "=" + value + CR split into its
 // command and value, and the hex text of the module's write command (empty
@@ -59,6 +59,11 @@ struct ZigbeeDecision
 };
 
 ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state);
+
+// Adds a received byte to the bytes a reply is looked for in. No reply is
+// longer than a few bytes, so past that the bytes no longer grow: nothing
+// can be recognised in them any more.
+void zigbeeCollectReplyByte(QByteArray &reply, char byte);
 
 // Command whose rows receive the rate found by the scan.
 constexpr char ZigbeeBaudRateCommand[] = "fc019106";

@@ -3,10 +3,9 @@
 
 #include "zigbee.h"
 
-namespace {
+#include "transfermode.h"
 
-constexpr int TransferRead = 1;
-constexpr int TransferWrite = 2;
+namespace {
 
 constexpr char ProbeAnswer[] = "0102030405FF";
 
@@ -87,8 +86,8 @@ bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const
                hex == (value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
     if (command == "fc01916458" || command == "fc01919e46")
         return size == 5 && hex == "060708090A";
-    if (command == "fc33d4a1a201")
-        return size == 2 && hex == value;
+    if (command == "fc33d4a1a201") // the key may have been typed in either case
+        return size == 2 && hex.compare(value, Qt::CaseInsensitive) == 0;
     if (command == "fc019106")
         return size == 6;
     return false;
@@ -212,4 +211,10 @@ ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
     if (state.scanActive && rx.size() == 6 && rx.toHex().toUpper() == ProbeAnswer)
         decision.reply = ZigbeeReply::ProbeAnswered;
     return decision;
+}
+
+void zigbeeCollectReplyByte(QByteArray &reply, char byte)
+{
+    if (reply.size() <= LongestReply)
+        reply.append(byte);
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "mainwindowform.h"
+#include "rowtags.h"
 #include "xmlfile.h"
 
 #include <QAction>
@@ -81,18 +82,17 @@ bool MainWindow::loadModuleXml(const QString &fileName, QDomDocument *doc, const
                  item = item.nextSibling()) {
                 auto *record = new CommandRecord;
                 clearCommandRecord(*record);
-                record->check = itemField(item, QStringLiteral("check")).toInt();
-                record->name = itemField(item, QStringLiteral("name"));
-                record->value = itemField(item, QStringLiteral("value"));
-                record->description = itemField(item, QStringLiteral("description"));
-                record->command =
-                    itemField(item, QStringLiteral("command")) + QStringLiteral("\r\n");
-                record->timeout = itemField(item, QStringLiteral("timeout")).toInt();
-                record->timewait = itemField(item, QStringLiteral("timewait")).toInt();
-                record->ackok = itemField(item, QStringLiteral("ackok"));
-                record->ackerror = itemField(item, QStringLiteral("ackerror"));
-                record->id = itemField(item, QStringLiteral("id")).toInt(nullptr, 16);
-                record->type = itemField(item, QStringLiteral("type")).toInt();
+                record->check = itemField(item, checkTag()).toInt();
+                record->name = itemField(item, nameTag());
+                record->value = itemField(item, valueTag());
+                record->description = itemField(item, descriptionTag());
+                record->command = itemField(item, commandTag()) + QStringLiteral("\r\n");
+                record->timeout = itemField(item, timeoutTag()).toInt();
+                record->timewait = itemField(item, timewaitTag()).toInt();
+                record->ackok = itemField(item, ackokTag());
+                record->ackerror = itemField(item, ackerrorTag());
+                record->id = itemField(item, idTag()).toInt(nullptr, 16);
+                record->type = itemField(item, typeTag()).toInt();
                 record->kind = NoCommand;
                 group->items.append(record);
             }

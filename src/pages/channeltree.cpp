@@ -4,6 +4,7 @@
 #include "mainwindowform.h"
 #include "mytableview.h"
 #include "pagewidgets.h"
+#include "rowtags.h"
 #include "xmlfile.h"
 #include "xmlnodemodel.h"
 
@@ -204,11 +205,11 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
         for (XmlNodeModel *model : std::as_const(channelModels)) {
             model->refresh();
             for (int row = 0; row < model->rowCount(); ++row) {
-                model->setChildValue(row, QStringLiteral("value"), QString());
-                const QString name = model->childValue(row, QStringLiteral("name"));
+                model->setChildValue(row, valueTag(), QString());
+                const QString name = model->childValue(row, nameTag());
                 const QString value = channelDefaultValue(name);
                 if (!value.isEmpty())
-                    model->setChildValue(row, QStringLiteral("value"), value);
+                    model->setChildValue(row, valueTag(), value);
             }
         }
     }

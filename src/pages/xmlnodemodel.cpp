@@ -2,6 +2,7 @@
 
 #include "editorspec.h"
 #include "mainwindow.h"
+#include "rowtags.h"
 #include "xmlfile.h"
 
 #include <QBrush>
@@ -266,7 +267,7 @@ bool XmlNodeModel::setChildValue(int row, const QString &tag, const QString &val
 
 bool XmlNodeModel::isRowChecked(int row) const
 {
-    return childValue(row, QStringLiteral("check")).toInt() != 0;
+    return childValue(row, checkTag()).toInt() != 0;
 }
 
 bool XmlNodeModel::setRowChecked(int row, int state)
@@ -274,7 +275,7 @@ bool XmlNodeModel::setRowChecked(int row, int state)
     const QDomNode node = rowNode(row);
     if (node.isNull())
         return false;
-    QDomElement cell = node.namedItem(QStringLiteral("check")).toElement();
+    QDomElement cell = node.namedItem(checkTag()).toElement();
     if (cell.hasAttribute(valueAttribute))
         cell.setAttribute(valueAttribute, QString::number(state));
     return true;

@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "commandrecord.h"
+#include "transfermode.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -63,7 +64,6 @@ enum DeviceType { DtuDevice = 0, ZigBeeDevice = 1 };
 
 enum ReplyError { NoReplyError = 0, ErrorReply = 1, ReplyTimeout = 2 };
 enum PendingOperation { NoOperation = 0, LoadOperation = 1, SaveOperation = 2 };
-enum TransferMode { TransferNone = 0, TransferRead = 1, TransferWrite = 2 };
 
 enum OperationStep {
     StepIdle = 0,
@@ -140,6 +140,11 @@ public:
     QByteArray zigbeeValue;
     // The ZigBee decoder's table refresh, done once at the end of the tick.
     bool zigbeeRefreshDue = false;
+    // What the ZigBee decoder matches: the bytes received since the last frame
+    // went out (a reply spans ticks, and the engine empties rxBuffer every
+    // tick), while a reply is awaited.
+    QByteArray zigbeeReplyBytes;
+    bool zigbeeReplyAwaited = false;
     CommandRecord currentCommand;
     int baudScanIndex = 0;
     int baudScanActive = 0;
@@ -250,6 +255,13 @@ public:
     // connectSlotsByName looks at.
     void on_pushButton_12_clicked();
     void sendHexWithChecksum(QByteArray &hexText);
+    // Writes the frame of a hex text as sendHexWithChecksum does; badPairLine
+    // is the Log line for each pair that is no hex number.
+    void sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine);
+    // A frame went out: the decoder looks for its reply in what arrives now.
+    void awaitZigbeeReply();
+    // The reply was recognised or no longer counts.
+    void endZigbeeReply();
     void zigbeeWriteParameter();
     void zigbeeDecodeReply();
     void zigbeeScanBaudRate();

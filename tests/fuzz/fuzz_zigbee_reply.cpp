@@ -51,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
 
+    // The same bytes as they arrive one at a time: what is kept of them stays
+    // a short prefix.
+    QByteArray collected;
+    for (const char byte : rx) {
+        zigbeeCollectReplyByte(collected, byte);
+        FUZZ_CHECK(rx.startsWith(collected) && collected.size() <= 16);
+        zigbeeDecide(collected, state);
+    }
+
     ZigbeeWrite write = zigbeeWriteCommand(input);
     const qsizetype hexLength = write.hexText.size();
     const QByteArray frame = takeHexFrame(write.hexText, nullptr);

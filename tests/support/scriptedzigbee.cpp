@@ -3,6 +3,7 @@
 #include "pty.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cctype>
 #include <cerrno>
@@ -53,6 +54,22 @@ struct ModeCode
 
 constexpr ModeCode kModeCodes[] = {{"TRANS", 0x00}, {"shortaddr", 0x02}, {"MACaddr", 0x03}};
 
+// Nanoseconds a byte takes on the line at the speed, with a start and a stop
+// bit; 0 for a speed the table does not know.
+qint64 byteTimeNs(speed_t speed)
+{
+    constexpr struct
+    {
+        speed_t speed;
+        qint64 baud;
+    } rates[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+                 {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    for (const auto &rate : rates)
+        if (rate.speed == speed)
+            return 10 * 1000000000LL / rate.baud;
+    return 0;
+}
+
 // Hex text of exactly the given number of bytes.
 bool bytesFromHex(const QString &text, int size, QByteArray *bytes)
 {
@@ -68,7 +85,14 @@ bool bytesFromHex(const QString &text, int size, QByteArray *bytes)
 
 } // namespace
 
-ScriptedZigbee::ScriptedZigbee(QObject *parent) : QObject(parent) {}
+ScriptedZigbee::ScriptedZigbee(QObject *parent) : QObject(parent)
+{
+    paceTimer = new QTimer(this);
+    paceTimer->setSingleShot(true);
+    paceTimer->setTimerType(Qt::PreciseTimer);
+    connect(paceTimer, &QTimer::timeout, this, &ScriptedZigbee::sendPaced);
+    paceClock.start();
+}
 
 ScriptedZigbee::~ScriptedZigbee() = default;
 
@@ -351,8 +375,45 @@ bool ScriptedZigbee::listening() const
            cfgetospeed(&settings) == listenRate;
 }
 
-// One write, so that the reply reaches the window within one poll tick.
 void ScriptedZigbee::send(const QByteArray &bytes)
+{
+    termios settings{};
+    const qint64 byteTime =
+        paced && tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
+    if (byteTime == 0) {
+        // One write, so that the reply reaches the window within one poll tick.
+        write(bytes);
+        return;
+    }
+    if (outgoing.isEmpty())
+        nextByteDueNs = paceClock.nsecsElapsed() + byteTime;
+    outgoing += bytes;
+    if (!paceTimer->isActive())
+        sendPaced();
+}
+
+// The first byte waiting goes out once its time has come; the next one gets
+// its own pass of the event loop, however late this one was.
+void ScriptedZigbee::sendPaced()
+{
+    if (outgoing.isEmpty())
+        return;
+    const qint64 now = paceClock.nsecsElapsed();
+    if (now >= nextByteDueNs) {
+        write(outgoing.left(1));
+        outgoing.remove(0, 1);
+        termios settings{};
+        const qint64 byteTime =
+            tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
+        nextByteDueNs += byteTime;
+        if (outgoing.isEmpty())
+            return;
+    }
+    const qint64 waitNs = qMax<qint64>(0, nextByteDueNs - paceClock.nsecsElapsed());
+    paceTimer->start(int((waitNs + 999999) / 1000000));
+}
+
+void ScriptedZigbee::write(const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {

@@ -2,6 +2,7 @@
 #define SCRIPTEDZIGBEE_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <termios.h>
 
 class QSocketNotifier;
+class QTimer;
 
 // A ZigBee module played on the device end of a pseudo-terminal (the master
 // of a PtyPair). It takes the module's binary commands (the command bytes and
@@ -17,7 +19,9 @@ class QSocketNotifier;
 // every command of its set: a read is answered with the module's reply, a
 // write changes the value and is acknowledged. It listens at one line speed:
 // frames that come in while the port stands at another are taken in but not
-// answered. Test code, not a feature of the program.
+// answered. Paced, it hands its replies to the line one byte at a time, at
+// the speed the port is set to, so that a reply spans the window's ticks as
+// it does on a real line. Test code, not a feature of the program.
 class ScriptedZigbee : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,9 @@ public:
 
     // The line speed the module listens at (B9600...); B0 answers nothing.
     void setRate(speed_t rate) { listenRate = rate; }
+    // Replies go out at the port's line rate (ten bits a byte), never more
+    // than one byte in one pass of the event loop; otherwise in one write.
+    void setPaced(bool on) { paced = on; }
 
     // The module's value of a command, as the window shows it after a read
     // ("12AB", "-56", "Coordinator"; "TRANS", "9600", "Odd" for the
@@ -70,11 +77,20 @@ private:
     void handle(const Pattern &pattern, const QByteArray &frame);
     bool listening() const;
     void send(const QByteArray &bytes);
+    void write(const QByteArray &bytes);
+    void sendPaced();
     static const QList<Pattern> &patterns();
 
     int fd = -1;
     QSocketNotifier *notifier = nullptr;
     speed_t listenRate = B9600;
+
+    bool paced = false;
+    QTimer *paceTimer = nullptr;
+    QElapsedTimer paceClock;
+    // Bytes of replies not yet on the line, and when the next one is due.
+    QByteArray outgoing;
+    qint64 nextByteDueNs = 0;
 
     QByteArray pending;
     QList<QByteArray> taken;
