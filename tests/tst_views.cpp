@@ -1,6 +1,7 @@
 // The Log and Data views: the bound on their history, and the Data view's
 // text that waits for the next screen frame.
 #include "dataview.h"
+#include "framepacer.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "testsupport.h"
@@ -21,6 +22,13 @@ private slots:
     void dropOldestText();
     void waitingTextDrawnAsInsertedOneByOne_data();
     void waitingTextDrawnAsInsertedOneByOne();
+    void leadingSpan_data();
+    void leadingSpan();
+    void dropOldestPieces_data();
+    void dropOldestPieces();
+    void frameDrawsAtMostItsBudget_data();
+    void frameDrawsAtMostItsBudget();
+    void framesCatchUpWhenTheStreamPauses();
     void editsActOnTheWaitingText();
     void dataClearDropsTheWaitingText();
     void longStreamKeepsTheNewestText_data();
@@ -114,6 +122,143 @@ void TestViews::waitingTextDrawnAsInsertedOneByOne()
     QVERIFY(data()->textCursor().atEnd());
 }
 
+void TestViews::leadingSpan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxCharacters");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("lineBreaks");
+
+    QTest::newRow("all of it") << "ab\ncd" << 100 << 100 << 5 << 1;
+    QTest::newRow("ends after the last line break allowed") << "a\nb\nc\n" << 100 << 2 << 4 << 2;
+    QTest::newRow("CR LF one line break") << "a\r\nb\rc" << 100 << 100 << 6 << 2;
+    // A cut between CR and LF would make two line breaks of one.
+    QTest::newRow("CR LF not parted") << "ab\r\ncd" << 3 << 100 << 4 << 1;
+    QTest::newRow("surrogate pair not parted")
+        << QStringLiteral("ab\U0001F600cd") << 3 << 100 << 4 << 0;
+    QTest::newRow("paragraph separator")
+        << QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b") << 100 << 100 << 3
+        << 1;
+    QTest::newRow("no characters") << "abc" << 0 << 100 << 0 << 0;
+}
+
+void TestViews::leadingSpan()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxCharacters);
+    QFETCH(int, maxLines);
+    QFETCH(int, characters);
+    QFETCH(int, lineBreaks);
+
+    const TextSpan span = ::leadingSpan(text, ViewBound{maxCharacters, maxLines});
+    QCOMPARE(span.characters, characters);
+    QCOMPARE(span.lineBreaks, lineBreaks);
+}
+
+void TestViews::dropOldestPieces_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<int>("maxCharacters");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("within the bound")
+        << QStringList{"ab\n", "cd"} << 100 << 4 << QStringList{"ab\n", "cd"};
+    // As the view is cut: eight lines of a bound of four leave three.
+    QTest::newRow("lines") << QStringList{"1\n2\n3\n", "4\n5\n6", "\n7\n8"} << 100 << 4
+                           << QStringList{"6", "\n7\n8"};
+    // A CR and the LF of the next piece stay apart: two line breaks.
+    QTest::newRow("CR, then LF") << QStringList{"1\n2\n3\r", "\n4"} << 100 << 4
+                                 << QStringList{"3\r", "\n4"};
+    QTest::newRow("CR LF together")
+        << QStringList{"1\r\n2\r\n3\r\n4\r\n5"} << 100 << 4 << QStringList{"3\r\n4\r\n5"};
+    // Twelve characters may stay: the cut goes on to the next line start.
+    QTest::newRow("characters, cut at a line start")
+        << QStringList{"aaaa\nbb", "bb\ncccc\ndddd"} << 16 << 100 << QStringList{"cccc\ndddd"};
+    QTest::newRow("characters, one line")
+        << QStringList{"0123456789", "abcdefghij"} << 16 << 100 << QStringList{"89", "abcdefghij"};
+    QTest::newRow("no half character")
+        << QStringList{QStringLiteral("0123456\U0001F600abcdefghijk")} << 16 << 100
+        << QStringList{"abcdefghijk"};
+    QTest::newRow("no half character, pieces apart")
+        << QStringList{QStringLiteral("0123456") + QChar(0xD83D),
+                       QChar(0xDE00) + QStringLiteral("abcdefghijk")}
+        << 16 << 100 << QStringList{"abcdefghijk"};
+}
+
+void TestViews::dropOldestPieces()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(int, maxCharacters);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, kept);
+
+    ::dropOldestPieces(pieces, ViewBound{maxCharacters, maxLines});
+    QCOMPARE(pieces, kept);
+}
+
+void TestViews::frameDrawsAtMostItsBudget_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("short lines") << QStringList{"a\nb\nc\nd\n", "e\nf\ng\nh\ni\nj\n"};
+    QTest::newRow("one long line") << QStringList{"0123456789abcdefghij", "klmnopqrstuvwxyz"};
+    QTest::newRow("CR LF at the budget's end") << QStringList{"abcdef\r\ngh\r\n\r", "\nij"};
+    QTest::newRow("surrogate pair at the budget's end")
+        << QStringList{QStringLiteral("abcdef\U0001F600gh"), QStringLiteral("\U0001F600")};
+}
+
+void TestViews::frameDrawsAtMostItsBudget()
+{
+    QFETCH(QStringList, pieces);
+
+    const ViewBound budget{7, 3};
+    QPlainTextEdit reference;
+    QPlainTextEdit view;
+    DataView owner(&view, kViewBound, budget);
+    for (const QString &piece : pieces) {
+        reference.moveCursor(QTextCursor::End);
+        reference.insertPlainText(piece);
+        owner.append(piece);
+    }
+    const QString all = reference.toPlainText();
+    int lines = 1;
+    int characters = 0;
+    for (int frames = 0; owner.hasPending(); ++frames) {
+        QVERIFY(frames < all.size());
+        owner.drawFrame();
+        const QString shown = view.toPlainText();
+        // In order, nothing left out, and no more than the budget per frame
+        // (one more character when a pair would be parted).
+        QVERIFY2(all.startsWith(shown), qPrintable(shown));
+        QVERIFY(view.document()->blockCount() - lines <= budget.maxLines);
+        QVERIFY(shown.size() - characters <= budget.maxCharacters + 1);
+        lines = view.document()->blockCount();
+        characters = int(shown.size());
+    }
+    QCOMPARE(view.toPlainText(), all);
+    QCOMPARE(view.document()->blockCount(), reference.document()->blockCount());
+}
+
+void TestViews::framesCatchUpWhenTheStreamPauses()
+{
+    QString stream;
+    for (int n = 0; n < kFrameBudget.maxLines * 3; ++n)
+        stream += QStringLiteral("%1\r\n").arg(n);
+    // A frame after the last one is drawn at once.
+    QTest::qWait(FramePacer::kFrameMs + 4);
+    window->appendData(stream);
+    // The first frame is drawn at once, and no more than its budget.
+    QVERIFY(data()->document()->blockCount() <= kFrameBudget.maxLines + 1);
+    QVERIFY(window->dataView->hasPending());
+    // The next frames follow on their own.
+    QTRY_VERIFY(!window->dataView->hasPending());
+    QCOMPARE(data()->document()->blockCount(), kFrameBudget.maxLines * 3 + 1);
+    QVERIFY(
+        data()->toPlainText().endsWith(QStringLiteral("%1\n").arg(kFrameBudget.maxLines * 3 - 1)));
+}
+
 void TestViews::editsActOnTheWaitingText()
 {
     window->appendData(QStringLiteral("XY"));
@@ -146,23 +291,33 @@ void TestViews::longStreamKeepsTheNewestText_data()
 {
     QTest::addColumn<bool>("window");
     QTest::addColumn<bool>("lineBreaks");
+    QTest::addColumn<bool>("outrunsTheFrames");
 
     // The window's own bound, with short lines.
-    QTest::newRow("the Data view, short lines") << true << true;
+    QTest::newRow("the Data view, short lines") << true << true << false;
     // Qt lays out a line whole at every insertion, so a line of megabytes takes
     // minutes: the stream without line breaks runs against a small bound.
-    QTest::newRow("small bound, no line break") << false << false;
-    QTest::newRow("small bound, short lines") << false << true;
+    QTest::newRow("small bound, no line break") << false << false << false;
+    QTest::newRow("small bound, short lines") << false << true << false;
+    // One frame for each piece, each frame drawing a quarter of a piece: the
+    // waiting text passes the bound again and again.
+    QTest::newRow("frames outrun, no line break") << false << false << true;
+    QTest::newRow("frames outrun, short lines") << false << true << true;
 }
 
 void TestViews::longStreamKeepsTheNewestText()
 {
     QFETCH(bool, window);
     QFETCH(bool, lineBreaks);
+    QFETCH(bool, outrunsTheFrames);
 
+    constexpr qsizetype kPiece = 512;
     QPlainTextEdit plainView;
     const ViewBound bound = window ? kViewBound : ViewBound{16 * 1024, 500};
-    DataView *owner = window ? this->window->dataView : new DataView(&plainView, bound);
+    const ViewBound budget{kPiece / 4, kPiece / 8 / 4};
+    DataView *owner = window
+                          ? this->window->dataView
+                          : new DataView(&plainView, bound, outrunsTheFrames ? budget : kViewBound);
     QPlainTextEdit *view = window ? data() : &plainView;
 
     // Three times the bound, in pieces as the tick appends them; every piece
@@ -174,13 +329,18 @@ void TestViews::longStreamKeepsTheNewestText()
     for (int n = 0; stream.size() < total; ++n)
         stream += lineBreaks ? QStringLiteral("%1\n").arg(n, 7, 10, QLatin1Char('0'))
                              : QStringLiteral("<%1>").arg(n, 8, 10, QLatin1Char('0'));
-    constexpr qsizetype kPiece = 512;
     for (qsizetype at = 0; at < stream.size(); at += kPiece) {
         owner->append(stream.mid(at, kPiece));
-        if (at % (kPiece * 16) == 0)
+        // What waits stays within the bound too.
+        QVERIFY(owner->pendingCharacters() <= bound.maxCharacters);
+        QVERIFY(owner->pendingLineBreaks() < bound.maxLines);
+        if (outrunsTheFrames)
+            owner->drawFrame();
+        else if (at % (kPiece * 16) == 0)
             owner->draw();
     }
-    owner->draw();
+    while (owner->hasPending())
+        owner->drawFrame();
 
     QTextDocument *doc = view->document();
     QVERIFY(doc->characterCount() <= bound.maxCharacters);

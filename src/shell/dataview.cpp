@@ -5,6 +5,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <climits>
+
+namespace {
+
+constexpr ViewBound kAll{INT_MAX, INT_MAX};
+
+// The characters that end a line of the document when inserted as text
+// (Qt's frame marks among them).
+bool isLineBreak(QChar ch)
+{
+    return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) ||
+           ch == QChar(0xFDD1);
+}
+
+} // namespace
+
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
 {
     const int characters = doc->characterCount();
@@ -31,8 +47,72 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     return true;
 }
 
-DataView::DataView(QPlainTextEdit *view, const ViewBound &bound)
-    : QObject(view), view(view), bound(bound)
+TextSpan leadingSpan(QStringView text, const ViewBound &amount)
+{
+    TextSpan span;
+    qsizetype &at = span.characters;
+    while (at < text.size() && at < amount.maxCharacters && span.lineBreaks < amount.maxLines) {
+        const QChar ch = text[at];
+        const bool pair =
+            at + 1 < text.size() && ((ch == u'\r' && text[at + 1] == u'\n') ||
+                                     (ch.isHighSurrogate() && text[at + 1].isLowSurrogate()));
+        if (isLineBreak(ch))
+            ++span.lineBreaks;
+        at += pair ? 2 : 1;
+    }
+    return span;
+}
+
+void dropOldestPieces(QStringList &pieces, const ViewBound &bound)
+{
+    const qsizetype keptLines = bound.maxLines / 4 * 3;
+    const qsizetype keptCharacters = bound.maxCharacters / 4 * 3;
+    // From the newest character back; the kept text starts after a line
+    // break, or, when the newest line alone is too long, inside it.
+    qsizetype characters = 0;
+    qsizetype lineBreaks = 0;
+    qsizetype lineStartPiece = -1;
+    qsizetype lineStartAt = 0;
+    qsizetype cutPiece = -1;
+    qsizetype cutAt = 0;
+    for (qsizetype p = pieces.size() - 1; p >= 0 && cutPiece < 0; --p) {
+        const QString &piece = pieces.at(p);
+        for (qsizetype i = piece.size() - 1; i >= 0; --i) {
+            const QChar ch = piece.at(i);
+            if (isLineBreak(ch) &&
+                !(ch == u'\r' && i + 1 < piece.size() && piece.at(i + 1) == u'\n')) {
+                lineStartPiece = p;
+                lineStartAt = i + 1;
+                if (++lineBreaks >= keptLines) {
+                    cutPiece = p;
+                    cutAt = i + 1;
+                    break;
+                }
+            }
+            if (++characters > keptCharacters) {
+                cutPiece = lineStartPiece >= 0 ? lineStartPiece : p;
+                cutAt = lineStartPiece >= 0 ? lineStartAt : i + 1;
+                break;
+            }
+        }
+    }
+    if (cutPiece < 0)
+        return;
+    const bool insideLine = lineStartPiece < 0;
+    pieces.erase(pieces.begin(), pieces.begin() + cutPiece);
+    pieces.first().remove(0, cutAt);
+    if (pieces.first().isEmpty())
+        pieces.removeFirst();
+    // Never the second half of a character alone.
+    if (insideLine && !pieces.isEmpty() && pieces.first().at(0).isLowSurrogate()) {
+        pieces.first().remove(0, 1);
+        if (pieces.first().isEmpty())
+            pieces.removeFirst();
+    }
+}
+
+DataView::DataView(QPlainTextEdit *view, const ViewBound &bound, const ViewBound &frameBudget)
+    : QObject(view), view(view), bound(bound), frameBudget(frameBudget)
 {
     // Undo would keep every dropped text; the view is read-only anyway.
     view->document()->setUndoRedoEnabled(false);
@@ -47,23 +127,66 @@ void DataView::append(const QString &text)
         pending.last() += text;
     else
         pending.append(text);
+    waitingCharacters += text.size();
+    waitingLineBreaks += leadingSpan(text, kAll).lineBreaks;
+    if (waitingLineBreaks >= bound.maxLines || waitingCharacters > bound.maxCharacters) {
+        dropOldestPieces(pending, bound);
+        recount();
+        emptyViewFirst = true;
+    }
 }
 
 void DataView::draw()
 {
-    if (pending.isEmpty())
+    drawAtMost(kAll);
+}
+
+void DataView::drawFrame()
+{
+    drawAtMost(frameBudget);
+}
+
+void DataView::drawAtMost(ViewBound amount)
+{
+    if (pending.isEmpty() && !emptyViewFirst)
         return;
     QTextDocument *doc = view->document();
     QTextCursor cursor(doc);
     // One edit block: one layout and one textChanged for all of it.
     cursor.beginEditBlock();
+    if (std::exchange(emptyViewFirst, false)) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+    }
     cursor.movePosition(QTextCursor::End);
-    for (const QString &text : std::as_const(pending))
-        cursor.insertText(text);
-    pending.clear();
+    while (!pending.isEmpty() && amount.maxCharacters > 0 && amount.maxLines > 0) {
+        QString &piece = pending.first();
+        const TextSpan span = leadingSpan(piece, amount);
+        if (span.characters == piece.size()) {
+            cursor.insertText(piece);
+            pending.removeFirst();
+        } else {
+            cursor.insertText(piece.left(span.characters));
+            piece.remove(0, span.characters);
+        }
+        amount.maxCharacters -= int(span.characters);
+        amount.maxLines -= int(span.lineBreaks);
+        waitingCharacters -= span.characters;
+        waitingLineBreaks -= span.lineBreaks;
+    }
     dropOldestText(doc, bound);
     cursor.endEditBlock();
     view->moveCursor(QTextCursor::End);
+}
+
+void DataView::recount()
+{
+    waitingCharacters = 0;
+    waitingLineBreaks = 0;
+    for (const QString &piece : std::as_const(pending)) {
+        waitingCharacters += piece.size();
+        waitingLineBreaks += leadingSpan(piece, kAll).lineBreaks;
+    }
 }
 
 void DataView::removeBeforeLast(int count)
@@ -79,5 +202,8 @@ void DataView::removeBeforeLast(int count)
 void DataView::clear()
 {
     pending.clear();
+    waitingCharacters = 0;
+    waitingLineBreaks = 0;
+    emptyViewFirst = false;
     view->clear();
 }

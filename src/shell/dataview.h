@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 class QTextDocument;
 class QPlainTextEdit;
 
-// How much history a text view keeps: the newest characters (line breaks
-// included) and lines, whichever limit is reached first.
+// An amount of text: characters (line breaks included) and lines. As a view's
+// bound, the newest text it keeps, whichever limit is reached first.
 struct ViewBound
 {
     int maxCharacters;
@@ -19,6 +20,11 @@ struct ViewBound
 // The bound of the Log and Data views: 4 Mi characters or 50000 lines.
 inline constexpr ViewBound kViewBound{4 * 1024 * 1024, 50000};
 
+// What one screen frame draws into the Data view at most. Qt takes a few
+// microseconds to insert a line, so a stream faster than this lets the view
+// fall behind the counts rather than the poll tick fall behind the stream.
+inline constexpr ViewBound kFrameBudget{64 * 1024, 1000};
+
 // Once doc holds more than bound allows, its oldest text goes, down to three
 // quarters of the bound, so that the cost of the cut (Qt lays out the whole
 // document again) comes once per quarter of the bound and not with every
@@ -26,8 +32,24 @@ inline constexpr ViewBound kViewBound{4 * 1024 * 1024, 50000};
 // line is not the last one. Returns whether anything was dropped.
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 
+// The length and line breaks of the longest start of text within amount,
+// ended where inserting it and then the rest gives the same document as
+// inserting text at once: never between a CR and its LF, nor inside a
+// surrogate pair. A line break ends the document's line as Qt counts them
+// (CR LF is one).
+struct TextSpan
+{
+    qsizetype characters = 0;
+    qsizetype lineBreaks = 0;
+};
+TextSpan leadingSpan(QStringView text, const ViewBound &amount);
+
+// Drops the oldest of pieces (texts to be inserted one after the other) down
+// to three quarters of bound, as dropOldestText cuts a document.
+void dropOldestPieces(QStringList &pieces, const ViewBound &bound);
+
 // The Data view and the received text not drawn into it yet. Text waits here
-// until draw(), so that a stream costs one insertion and one layout per
+// until it is drawn, so that a stream costs one insertion and one layout per
 // screen frame instead of one per tick. Every change of the view's text goes
 // through this owner: the edits at the end first draw what waits, and so act
 // on the text in the order it arrived.
@@ -35,13 +57,21 @@ class DataView : public QObject
 {
 public:
     // Becomes a child of view; keeps the view's history within bound.
-    explicit DataView(QPlainTextEdit *view, const ViewBound &bound = kViewBound);
+    explicit DataView(QPlainTextEdit *view, const ViewBound &bound = kViewBound,
+                      const ViewBound &frameBudget = kFrameBudget);
 
+    // Waiting text past the bound would all be dropped on drawing together
+    // with the whole view: it is dropped at once, and the view emptied when
+    // the rest is drawn.
     void append(const QString &text);
     bool hasPending() const { return !pending.isEmpty(); }
+    qsizetype pendingCharacters() const { return waitingCharacters; }
+    qsizetype pendingLineBreaks() const { return waitingLineBreaks; }
     // Inserts the waiting text at the end of the view, as if each append had
     // been inserted on its own, and drops the oldest text past the bound.
     void draw();
+    // The same for at most one frame's budget of the waiting text.
+    void drawFrame();
     // count times: the character before the last one is deleted (the view's
     // cursor moved to the end and one to the left, the previous character
     // deleted), as the engine's back-space and echo erase edit the view.
@@ -50,12 +80,19 @@ public:
     void clear();
 
 private:
+    void drawAtMost(ViewBound amount);
+    void recount();
+
     QPlainTextEdit *view;
     ViewBound bound;
+    ViewBound frameBudget;
     // One insertion each; texts are joined wherever that gives the same
     // document (a CR at the end of one and an LF at the start of the next
     // would otherwise make one line break of two).
     QStringList pending;
+    qsizetype waitingCharacters = 0;
+    qsizetype waitingLineBreaks = 0;
+    bool emptyViewFirst = false;
 };
 
 #endif // DATAVIEW_H

@@ -14,7 +14,11 @@ void MainWindow::setUpViews()
     ui->textEdit->document()->setUndoRedoEnabled(false);
     drawingPacer = new FramePacer(
         [this] {
-            dataView->draw();
+            // Under a stream faster than a frame draws, the rest waits for
+            // the next frames, so that the tick keeps its pace.
+            dataView->drawFrame();
+            if (dataView->hasPending())
+                drawingPacer->request();
             if (statusBarDue) {
                 statusBarDue = false;
                 updateStatusBar();
@@ -25,6 +29,7 @@ void MainWindow::setUpViews()
 
 void MainWindow::flushDrawing()
 {
+    dataView->draw();
     drawingPacer->flush();
 }
 
