@@ -173,7 +173,7 @@ public:
     Figures paced(const QByteArray &data, int milliseconds)
     {
         prepare();
-        const int start = window->receivedByteCount;
+        const qint64 start = window->receivedByteCount;
         qsizetype written = 0;
         QElapsedTimer clock;
         const double cpu = cpuSeconds();
@@ -199,7 +199,7 @@ public:
     Figures fullSpeed(const QByteArray &data, int timeoutMs)
     {
         prepare();
-        const int start = window->receivedByteCount;
+        const qint64 start = window->receivedByteCount;
         const qsizetype target = data.size();
         qsizetype written = 0;
         QElapsedTimer clock;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 const QString kGone = QStringLiteral(">>>Serial port lost, the device is gone! Press Close.");
@@ -445,6 +447,17 @@ void TestSerial::countsAndCountClear()
 
     QVERIFY(pty->write("!"));
     QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, 1, 10000);
+
+    // Past 2 GiB (minutes of a stream at full speed) the counts go on.
+    window->receivedByteCount = std::numeric_limits<int>::max();
+    window->sentByteCount = std::numeric_limits<int>::max();
+    QVERIFY(pty->write("ab"));
+    window->ui->pushButton_5->click();
+    QVERIFY(pty->waitForBytes(6));
+    QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, 2147483649LL, 10000);
+    drawPending(window.get());
+    QCOMPARE(window->receiveCountLabel->text(), QStringLiteral("Receive:2147483649 bytes"));
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:2147483650 bytes"));
 }
 
 void TestSerial::deviceGoesAway_data()

@@ -26,7 +26,7 @@ void writeCounted(MainWindow &window, const QByteArray &bytes)
 {
     const qint64 written = window.serialPort->write(bytes);
     if (written > 0)
-        window.sentByteCount += int(written);
+        window.sentByteCount += written;
     window.updateStatusBar();
 }
 
@@ -62,7 +62,7 @@ void endOnLostDevice(MainWindow &window)
     if (!newLoss && !running)
         return;
     if (newLoss)
-        window.sentByteCount -= int(window.serialPort->unwrittenAtLoss());
+        window.sentByteCount -= window.serialPort->unwrittenAtLoss();
     window.resetCommandEngine();
     window.pendingOperation = NoOperation;
     window.transferMode = TransferNone;

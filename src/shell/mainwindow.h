@@ -160,8 +160,9 @@ public:
     int replyError = NoReplyError;
     int busy = 0;
     int pendingOperation = NoOperation;
-    int sentByteCount = 0;
-    int receivedByteCount = 0;
+    // 64 bits: a stream at full speed passes 2 GiB within minutes.
+    qint64 sentByteCount = 0;
+    qint64 receivedByteCount = 0;
     int stepCountdown = 0;
     int checkGroupIndex = 0;
     int checkItemIndex = 0;
