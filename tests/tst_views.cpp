@@ -29,6 +29,7 @@ private slots:
     void frameDrawsAtMostItsBudget_data();
     void frameDrawsAtMostItsBudget();
     void framesCatchUpWhenTheStreamPauses();
+    void slowStepLeavesTheEventLoopAFrame();
     void editsActOnTheWaitingText();
     void dataClearDropsTheWaitingText();
     void longStreamKeepsTheNewestText_data();
@@ -257,6 +258,28 @@ void TestViews::framesCatchUpWhenTheStreamPauses()
     QCOMPARE(data()->document()->blockCount(), kFrameBudget.maxLines * 3 + 1);
     QVERIFY(
         data()->toPlainText().endsWith(QStringLiteral("%1\n").arg(kFrameBudget.maxLines * 3 - 1)));
+}
+
+void TestViews::slowStepLeavesTheEventLoopAFrame()
+{
+    // A step longer than a frame that asks for the next one, as the Data view
+    // does behind a fast stream on a slow machine.
+    int runs = 0;
+    FramePacer *pacer = nullptr;
+    FramePacer own(
+        [&] {
+            ++runs;
+            QTest::qSleep(FramePacer::kFrameMs + 4);
+            if (runs < 3)
+                pacer->request();
+        },
+        nullptr);
+    pacer = &own;
+    own.request();
+    // The first run at once, the next ones only from the event loop.
+    QCOMPARE(runs, 1);
+    QVERIFY(own.isRequested());
+    QTRY_COMPARE(runs, 3);
 }
 
 void TestViews::editsActOnTheWaitingText()

@@ -30,6 +30,7 @@ private:
     QTimer timer;
     QElapsedTimer sinceRun;
     bool requested = false;
+    bool running = false;
 };
 
 #endif // FRAMEPACER_H
