@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 class TestViews : public QObject
 {
@@ -29,6 +30,7 @@ private slots:
     void frameDrawsAtMostItsBudget_data();
     void frameDrawsAtMostItsBudget();
     void framesCatchUpWhenTheStreamPauses();
+    void slowStepLeavesTheNextFrameToTheRest();
     void editsActOnTheWaitingText();
     void dataClearDropsTheWaitingText();
     void longStreamKeepsTheNewestText_data();
@@ -257,6 +259,31 @@ void TestViews::framesCatchUpWhenTheStreamPauses()
     QCOMPARE(data()->document()->blockCount(), kFrameBudget.maxLines * 3 + 1);
     QVERIFY(
         data()->toPlainText().endsWith(QStringLiteral("%1\n").arg(kFrameBudget.maxLines * 3 - 1)));
+}
+
+void TestViews::slowStepLeavesTheNextFrameToTheRest()
+{
+    // A step longer than a frame that asks for more (a stream the view has
+    // not caught up with) must not run again before the event loop has had
+    // a frame's time: the poll tick runs there.
+    int runs = 0;
+    FramePacer *pacer = nullptr;
+    FramePacer slow(
+        [&] {
+            ++runs;
+            QThread::msleep(FramePacer::kFrameMs + 4);
+            if (runs < 3)
+                pacer->request();
+        },
+        nullptr);
+    pacer = &slow;
+    slow.request();
+    QCOMPARE(runs, 1);
+    QVERIFY(slow.isRequested());
+    slow.flush();
+    QCOMPARE(runs, 2);
+    QTRY_COMPARE(runs, 3);
+    QVERIFY(!slow.isRequested());
 }
 
 void TestViews::editsActOnTheWaitingText()

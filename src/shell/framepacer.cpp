@@ -16,6 +16,9 @@ void FramePacer::request()
     if (requested)
         return;
     requested = true;
+    // A request from the step itself waits for the next frame (see run()).
+    if (running)
+        return;
     const qint64 since = sinceRun.isValid() ? sinceRun.elapsed() : kFrameMs;
     if (since >= kFrameMs)
         run();
@@ -25,7 +28,7 @@ void FramePacer::request()
 
 void FramePacer::flush()
 {
-    if (requested)
+    if (requested && !running)
         run();
 }
 
@@ -33,6 +36,13 @@ void FramePacer::run()
 {
     timer.stop();
     requested = false;
-    sinceRun.start();
+    running = true;
     drawStep();
+    running = false;
+    // The frame counts from the end of the step: a step that takes longer
+    // than a frame (a slow or loaded machine) still leaves the next frame's
+    // time to the rest of the program instead of running again at once.
+    sinceRun.start();
+    if (requested)
+        timer.start(kFrameMs);
 }
