@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 class TestViews : public QObject
 {
@@ -29,7 +30,7 @@ private slots:
     void frameDrawsAtMostItsBudget_data();
     void frameDrawsAtMostItsBudget();
     void framesCatchUpWhenTheStreamPauses();
-    void slowStepLeavesTheEventLoopAFrame();
+    void slowStepLeavesTheNextFrameToTheRest();
     void editsActOnTheWaitingText();
     void dataClearDropsTheWaitingText();
     void longStreamKeepsTheNewestText_data();
@@ -260,26 +261,29 @@ void TestViews::framesCatchUpWhenTheStreamPauses()
         data()->toPlainText().endsWith(QStringLiteral("%1\n").arg(kFrameBudget.maxLines * 3 - 1)));
 }
 
-void TestViews::slowStepLeavesTheEventLoopAFrame()
+void TestViews::slowStepLeavesTheNextFrameToTheRest()
 {
-    // A step longer than a frame that asks for the next one, as the Data view
-    // does behind a fast stream on a slow machine.
+    // A step longer than a frame that asks for more (a stream the view has
+    // not caught up with) must not run again before the event loop has had
+    // a frame's time: the poll tick runs there.
     int runs = 0;
     FramePacer *pacer = nullptr;
-    FramePacer own(
+    FramePacer slow(
         [&] {
             ++runs;
-            QTest::qSleep(FramePacer::kFrameMs + 4);
+            QThread::msleep(FramePacer::kFrameMs + 4);
             if (runs < 3)
                 pacer->request();
         },
         nullptr);
-    pacer = &own;
-    own.request();
-    // The first run at once, the next ones only from the event loop.
+    pacer = &slow;
+    slow.request();
     QCOMPARE(runs, 1);
-    QVERIFY(own.isRequested());
+    QVERIFY(slow.isRequested());
+    slow.flush();
+    QCOMPARE(runs, 2);
     QTRY_COMPARE(runs, 3);
+    QVERIFY(!slow.isRequested());
 }
 
 void TestViews::editsActOnTheWaitingText()

@@ -16,7 +16,7 @@ void FramePacer::request()
     if (requested)
         return;
     requested = true;
-    // A request of the step itself is scheduled when the step is over.
+    // A request from the step itself waits for the next frame (see run()).
     if (running)
         return;
     const qint64 since = sinceRun.isValid() ? sinceRun.elapsed() : kFrameMs;
@@ -28,7 +28,7 @@ void FramePacer::request()
 
 void FramePacer::flush()
 {
-    if (requested)
+    if (requested && !running)
         run();
 }
 
@@ -36,13 +36,13 @@ void FramePacer::run()
 {
     timer.stop();
     requested = false;
-    sinceRun.start();
     running = true;
     drawStep();
     running = false;
-    // A whole frame after the step's end, however long the step took: a step
-    // that asks for more (the Data view behind a fast stream) must not run on
-    // without a break, or the tick and the rest of the window would starve.
+    // The frame counts from the end of the step: a step that takes longer
+    // than a frame (a slow or loaded machine) still leaves the next frame's
+    // time to the rest of the program instead of running again at once.
+    sinceRun.start();
     if (requested)
         timer.start(kFrameMs);
 }

@@ -8,8 +8,9 @@
 #include <functional>
 
 // Runs a drawing step at most once per screen frame: at once when the last run
-// is a frame or more ago (a lone change shows without delay), otherwise when
-// that frame is over. What changes in between is drawn together.
+// ended a frame or more ago (a lone change shows without delay), otherwise when
+// that frame is over. What changes in between is drawn together; what the step
+// itself requests is drawn a frame after it.
 class FramePacer : public QObject
 {
 public:
