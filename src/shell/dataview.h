@@ -26,9 +26,9 @@ inline constexpr ViewBound kViewBound{4 * 1024 * 1024, 50000};
 inline constexpr ViewBound kFrameBudget{64 * 1024, 1000};
 
 // Once doc holds more than bound allows, its oldest text goes, down to three
-// quarters of the bound, so that the cost of the cut (Qt lays out the whole
-// document again) comes once per quarter of the bound and not with every
-// line. A cut for the characters ends at the next line start when the cut
+// quarters of the bound, so that the fixed cost of a cut (the document's
+// layout is told of the change, some 0.1 ms) comes once per quarter of the
+// bound and not with every line. A cut for the characters ends at the next line start when the cut
 // line is not the last one. Returns whether anything was dropped.
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 
