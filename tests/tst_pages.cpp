@@ -447,6 +447,8 @@ private slots:
         QTest::newRow("negative taken as written")
             << QByteArray("<other><MaxRetry value='-1'/><!-- note --></other>")
             << QList<int>{0, 10, 200, -1};
+        QTest::newRow("negative wake-up interval: the default")
+            << QByteArray("<other><PressTimeInt value='-5'/></other>") << QList<int>{0, 10, 200, 3};
         QTest::newRow("no value attribute")
             << QByteArray("<other><WriteByteInt/></other>") << QList<int>{0, 10, 200, 3};
     }

@@ -183,8 +183,10 @@ bool MainWindow::loadModelXml(const QString &fileName, QDomDocument *doc, const 
         startWait = otherValue(other, QStringLiteral("StartWait"));
         writeByteInt =
             nonZeroOr(otherValue(other, QStringLiteral("WriteByteInt")), kDefaultWriteByteInt);
-        pressTimeInt =
-            nonZeroOr(otherValue(other, QStringLiteral("PressTimeInt")), kDefaultPressTimeInt);
+        // The wake-up cycle counts this down to 0: below 0 it would never
+        // send its next wake string.
+        pressTimeInt = nonZeroOr(qMax(otherValue(other, QStringLiteral("PressTimeInt")), 0),
+                                 kDefaultPressTimeInt);
         maxRetry = nonZeroOr(otherValue(other, QStringLiteral("MaxRetry")), kDefaultMaxRetry);
     }
     return true;
