@@ -6,7 +6,9 @@
 #include "mainwindowform.h"
 #include "testsupport.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -36,6 +38,7 @@ private slots:
     void longStreamKeepsTheNewestText_data();
     void longStreamKeepsTheNewestText();
     void logViewBound();
+    void screenShowsWhatAFreshPaintShows();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -395,6 +398,38 @@ void TestViews::logViewBound()
     QVERIFY(window->ui->textEdit->toPlainText().endsWith(
         QStringLiteral("%1\n%2\n").arg(lines - 2).arg(lines - 1)));
     QVERIFY(window->ui->textEdit->textCursor().atEnd());
+}
+
+void TestViews::screenShowsWhatAFreshPaintShows()
+{
+    // A stream repaints only the new lines of the Data view, its scroll bar
+    // when the slider moves and the count label: what is on the screen after
+    // many such frames must be what painting the window afresh gives.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QStringList pieces{QStringLiteral("first line\r\n"), QStringLiteral("a line cut "),
+                       QStringLiteral("in two\r\n"), QString(400, QLatin1Char('w')) + "\r\n"};
+    for (int n = 0; n < 80; ++n)
+        pieces << QStringLiteral("line %1 of the stream\r\n").arg(n);
+    pieces << QStringLiteral("a tail") << QStringLiteral(" that grows") << QStringLiteral("\r")
+           << QStringLiteral("\nlast");
+    for (const QString &piece : std::as_const(pieces)) {
+        window->receivedByteCount += piece.size();
+        window->appendData(piece);
+        window->updateStatusBarSoon();
+        // Each piece in a frame of its own.
+        QTest::qWait(FramePacer::kFrameMs + 2);
+    }
+    QTRY_VERIFY(!window->dataView->hasPending());
+    QTRY_COMPARE(window->receiveCountLabel->text(),
+                 QStringLiteral("Receive:%1 bytes").arg(window->receivedByteCount));
+    QTest::qWait(FramePacer::kFrameMs * 2);
+
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    const QImage fresh = window->grab().toImage();
+    QCOMPARE(screen.size(), fresh.size());
+    QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
+             fresh.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestViews)

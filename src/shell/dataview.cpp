@@ -1,6 +1,11 @@
 #include "dataview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +23,37 @@ bool isLineBreak(QChar ch)
     return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) ||
            ch == QChar(0xFDD1);
 }
+
+// A scroll bar that repaints only when what it shows changes. A stream
+// changes the range and the value at every frame, mostly without moving the
+// slider by a pixel once the text is long, and a repaint of the bar (with
+// every widget behind it) costs more than the new lines do. Qt's styles draw
+// the bar from the slider's place alone; hover, press and enabling repaint it
+// through their own events.
+class QuietScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, this);
+        const bool empty = minimum() == maximum();
+        if (change == SliderOrientationChange || slider != shownSlider || empty != shownEmpty) {
+            shownSlider = slider;
+            shownEmpty = empty;
+            QScrollBar::sliderChange(change);
+        }
+    }
+
+private:
+    QRect shownSlider;
+    bool shownEmpty = true;
+};
 
 } // namespace
 
@@ -116,6 +152,7 @@ DataView::DataView(QPlainTextEdit *view, const ViewBound &bound, const ViewBound
 {
     // Undo would keep every dropped text; the view is read-only anyway.
     view->document()->setUndoRedoEnabled(false);
+    view->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
 }
 
 void DataView::append(const QString &text)
@@ -151,6 +188,16 @@ void DataView::drawAtMost(ViewBound amount)
     if (pending.isEmpty() && !emptyViewFirst)
         return;
     QTextDocument *doc = view->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    // Qt's plain-text layout asks for the whole viewport to be repainted at
+    // every change of the line count. Text added at the end changes only the
+    // last line and what follows it, and the scroll to the end moves the rest
+    // by copy: the layout's requests are held back here and the changed part
+    // is asked for below. A cut or an emptied view repaints everything.
+    bool wholeView = emptyViewFirst;
+    // Appending leaves everything before the last line's start as it was.
+    const int changedFrom = doc->lastBlock().position();
+    QSignalBlocker quiet(layout);
     QTextCursor cursor(doc);
     // One edit block: one layout and one textChanged for all of it.
     cursor.beginEditBlock();
@@ -174,9 +221,22 @@ void DataView::drawAtMost(ViewBound amount)
         waitingCharacters -= span.characters;
         waitingLineBreaks -= span.lineBreaks;
     }
-    dropOldestText(doc, bound);
+    wholeView |= dropOldestText(doc, bound);
     cursor.endEditBlock();
+    quiet.unblock();
+    // The scroll bars follow the new size before the scroll to the end.
+    emit layout->documentSizeChanged(layout->documentSize());
     view->moveCursor(QTextCursor::End);
+    QWidget *viewport = view->viewport();
+    if (wholeView) {
+        viewport->update();
+        return;
+    }
+    QTextCursor changed(doc);
+    changed.setPosition(changedFrom);
+    const int top = view->cursorRect(changed).top();
+    if (top < viewport->height())
+        viewport->update(0, qMax(top, 0), viewport->width(), viewport->height() - qMax(top, 0));
 }
 
 void DataView::recount()
