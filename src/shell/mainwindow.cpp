@@ -14,6 +14,52 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Holds a status-bar label whose text changes with every frame of a stream
+// (the byte counts). At each new text a label asks its parent to lay it out
+// again, and the status bar answers that by repainting itself whole; the
+// holder passes the request on only when the label's size hints changed, so
+// that a new count repaints the label alone.
+class CountHolder : public QWidget
+{
+public:
+    explicit CountHolder(QLabel *label) : label(label)
+    {
+        label->setParent(this);
+        setMinimumWidth(label->minimumWidth());
+        setMaximumWidth(label->maximumWidth());
+        setSizePolicy(label->sizePolicy());
+    }
+
+    QSize sizeHint() const override { return label->sizeHint(); }
+    QSize minimumSizeHint() const override { return label->minimumSizeHint(); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            const QSize hint = label->sizeHint();
+            const QSize minimumHint = label->minimumSizeHint();
+            if (hint != passedHint || minimumHint != passedMinimumHint) {
+                passedHint = hint;
+                passedMinimumHint = minimumHint;
+                updateGeometry();
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *) override { label->setGeometry(rect()); }
+
+private:
+    QLabel *label;
+    QSize passedHint;
+    QSize passedMinimumHint;
+};
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindowForm)
 {
     // Resources live in the static core library; nothing references them by symbol.
@@ -47,8 +93,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     const QSize emptyLabelSize = portStateLabel->sizeHint();
     portStateLabel->setMinimumSize(emptyLabelSize);
     versionLabel->setMinimumSize(emptyLabelSize);
-    ui->statusbar->addPermanentWidget(sendCountLabel, 20);
-    ui->statusbar->addPermanentWidget(receiveCountLabel, 20);
+    ui->statusbar->addPermanentWidget(new CountHolder(sendCountLabel), 20);
+    ui->statusbar->addPermanentWidget(new CountHolder(receiveCountLabel), 20);
     ui->statusbar->addPermanentWidget(portStateLabel, 220);
     ui->statusbar->addPermanentWidget(versionLabel, 100);
 
