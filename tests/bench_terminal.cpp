@@ -2,6 +2,7 @@
 //
 //   bench_terminal [--model-dir DIR] [--model NAME] [--seconds N] [--mebibytes N]
 //                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
+//                  [--history LINES]
 //   bench_terminal --soak SECONDS
 //
 // The window runs in a temporary working folder that holds a copy of the
@@ -10,7 +11,8 @@
 // The window is shown (offscreen), so painting counts, unless --hidden 1.
 // For each work mode it prints the CPU share of the open, idle port, the rate
 // the tick takes in at 115200-baud pace and at full speed, and the process's
-// CPU time per MiB received.
+// CPU time per MiB received. With --history each run starts with LINES text
+// lines in the Data view, as after a long run, instead of an empty view.
 //
 // --soak runs only the long test of the Data view's bound: short text lines
 // as fast as the pty takes them, in Communication mode, and every tenth of
@@ -132,7 +134,10 @@ struct Figures
 class Bench
 {
 public:
-    Bench(MainWindow *window, PtyPair *pty) : window(window), pty(pty) {}
+    Bench(MainWindow *window, PtyPair *pty, int historyLines)
+        : window(window), pty(pty), historyLines(historyLines)
+    {
+    }
 
     // A bare 1 ms timer: what the wake-ups alone cost on this machine.
     static double bareTimerShare(int milliseconds, double *firesPerSecond)
@@ -291,6 +296,13 @@ private:
         QMetaObject::invokeMethod(window, "on_pushButton_3_clicked"); // Data Clear
         window->receivedByteCount = 0;
         window->rxBuffer.clear();
+        if (historyLines > 0) {
+            QString history;
+            for (int n = 0; n < historyLines; ++n)
+                history += QStringLiteral("history line %1 of the earlier stream\r\n").arg(n);
+            window->appendData(history);
+            window->flushDrawing();
+        }
         runEventLoopFor(100);
     }
 
@@ -307,6 +319,7 @@ private:
 
     MainWindow *window;
     PtyPair *pty;
+    int historyLines;
 };
 
 bool copyModels(const QString &from, const QString &to)
@@ -348,6 +361,7 @@ int main(int argc, char **argv)
     bool hidden = false;
     QString only;
     int soakSeconds = 0;
+    int historyLines = 0;
     QString modes = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -367,6 +381,8 @@ int main(int argc, char **argv)
             only = args[i + 1];
         else if (args[i] == QLatin1String("--modes"))
             modes = args[i + 1];
+        else if (args[i] == QLatin1String("--history"))
+            historyLines = qMax(0, args[i + 1].toInt());
     }
 
     TestFolder folder;
@@ -408,7 +424,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Sink sink(pty.masterFd());
-    Bench bench(window.get(), &pty);
+    Bench bench(window.get(), &pty, historyLines);
 
     if (soakSeconds > 0) {
         std::printf("Communication mode, short lines at full speed for %d s:\n", soakSeconds);
