@@ -134,9 +134,14 @@ void MainWindow::serialTimerOut()
     }
 
     if (serialPort->bytesAvailable() > 0) {
+        // Taken at once, handled byte by byte: the ZigBee decoder looks at
+        // each byte as it comes, and may end the port (the baud-rate scan).
+        const QByteArray arrived = serialPort->readAvailable();
         QByteArray received;
-        char byte = 0;
-        while (serialPort && serialPort->getChar(&byte)) {
+        received.reserve(arrived.size());
+        for (const char byte : arrived) {
+            if (!serialPort)
+                break;
             rxBuffer.append(byte);
             received.append(byte);
             ++receivedByteCount;

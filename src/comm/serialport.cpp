@@ -177,13 +177,13 @@ qint64 SerialPort::bytesAvailable() const
     return portState == Open ? port->bytesAvailable() : 0;
 }
 
-bool SerialPort::getChar(char *c)
+QByteArray SerialPort::readAvailable()
 {
     // An empty buffer is not handed to QSerialPort: its read of nothing
     // re-arms the read notification that a failed device has turned off.
     if (portState != Open || port->bytesAvailable() <= 0)
-        return false;
-    return port->getChar(c);
+        return QByteArray();
+    return port->readAll();
 }
 
 bool SerialPort::isWritable() const

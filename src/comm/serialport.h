@@ -9,7 +9,7 @@
 class QSerialPort;
 
 // The program's one serial port. It is read and written only by the poll
-// tick: the tick asks for the byte count, takes bytes one at a time and hands
+// tick: the tick asks for the byte count, takes what has arrived and hands
 // whole buffers to write. Nothing else in the program touches QtSerialPort.
 //
 // A write the line cannot take at once (the device reads slowly, or not for a
@@ -59,7 +59,8 @@ public:
     long timeout() const { return timeoutMs; }
 
     qint64 bytesAvailable() const;
-    bool getChar(char *c);
+    // Every byte that has arrived, at once; none when the port is not open.
+    QByteArray readAvailable();
     bool isWritable() const;
     qint64 bytesToWrite() const;
     // Queues the bytes and writes what the line takes now; the number queued,

@@ -111,14 +111,13 @@ ReceivedText decodeReceived(const QByteArray &pending, const QByteArray &bytes, 
     QChar scratch[2 * kMaxCharacterBytes + 2];
     result.text.reserve(input.size());
     for (const char byte : input) {
-        waiting.append(byte);
-        if (waiting.size() == 1 && static_cast<unsigned char>(byte) < 0x80) {
+        if (waiting.isEmpty() && static_cast<unsigned char>(byte) < 0x80) {
             // ASCII is itself in every locale encoding.
-            waiting.clear();
             if (!(dropLineFeed && byte == '\n') && byte != '\0')
                 result.text.append(QLatin1Char(byte));
             continue;
         }
+        waiting.append(byte);
         // A fresh decoder over the waiting bytes: one that carried its state
         // from byte to byte would swallow a new start byte after a broken one.
         qsizetype held = 0;
