@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <climits>
+
 class TestViews : public QObject
 {
     Q_OBJECT
@@ -199,8 +201,16 @@ void TestViews::dropOldestPieces()
     QFETCH(int, maxLines);
     QFETCH(QStringList, kept);
 
-    ::dropOldestPieces(pieces, ViewBound{maxCharacters, maxLines});
+    const TextSpan span = ::dropOldestPieces(pieces, ViewBound{maxCharacters, maxLines});
     QCOMPARE(pieces, kept);
+    // What stays is counted as the waiting text counts it, piece by piece.
+    TextSpan counted;
+    for (const QString &piece : std::as_const(kept)) {
+        counted.characters += piece.size();
+        counted.lineBreaks += ::leadingSpan(piece, ViewBound{INT_MAX, INT_MAX}).lineBreaks;
+    }
+    QCOMPARE(span.characters, counted.characters);
+    QCOMPARE(span.lineBreaks, counted.lineBreaks);
 }
 
 void TestViews::frameDrawsAtMostItsBudget_data()

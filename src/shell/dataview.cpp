@@ -99,7 +99,7 @@ TextSpan leadingSpan(QStringView text, const ViewBound &amount)
     return span;
 }
 
-void dropOldestPieces(QStringList &pieces, const ViewBound &bound)
+TextSpan dropOldestPieces(QStringList &pieces, const ViewBound &bound)
 {
     const qsizetype keptLines = bound.maxLines / 4 * 3;
     const qsizetype keptCharacters = bound.maxCharacters / 4 * 3;
@@ -133,7 +133,7 @@ void dropOldestPieces(QStringList &pieces, const ViewBound &bound)
         }
     }
     if (cutPiece < 0)
-        return;
+        return TextSpan{characters, lineBreaks};
     const bool insideLine = lineStartPiece < 0;
     pieces.erase(pieces.begin(), pieces.begin() + cutPiece);
     pieces.first().remove(0, cutAt);
@@ -145,6 +145,13 @@ void dropOldestPieces(QStringList &pieces, const ViewBound &bound)
         if (pieces.first().isEmpty())
             pieces.removeFirst();
     }
+    // The scan counted every line break it passed; the cut falls just after
+    // the oldest of them, which goes.
+    TextSpan kept;
+    kept.lineBreaks = qMax<qsizetype>(0, lineBreaks - 1);
+    for (const QString &piece : std::as_const(pieces))
+        kept.characters += piece.size();
+    return kept;
 }
 
 DataView::DataView(QPlainTextEdit *view, const ViewBound &bound, const ViewBound &frameBudget)
@@ -167,8 +174,9 @@ void DataView::append(const QString &text)
     waitingCharacters += text.size();
     waitingLineBreaks += leadingSpan(text, kAll).lineBreaks;
     if (waitingLineBreaks >= bound.maxLines || waitingCharacters > bound.maxCharacters) {
-        dropOldestPieces(pending, bound);
-        recount();
+        const TextSpan kept = dropOldestPieces(pending, bound);
+        waitingCharacters = kept.characters;
+        waitingLineBreaks = kept.lineBreaks;
         emptyViewFirst = true;
     }
 }
@@ -237,16 +245,6 @@ void DataView::drawAtMost(ViewBound amount)
     const int top = view->cursorRect(changed).top();
     if (top < viewport->height())
         viewport->update(0, qMax(top, 0), viewport->width(), viewport->height() - qMax(top, 0));
-}
-
-void DataView::recount()
-{
-    waitingCharacters = 0;
-    waitingLineBreaks = 0;
-    for (const QString &piece : std::as_const(pending)) {
-        waitingCharacters += piece.size();
-        waitingLineBreaks += leadingSpan(piece, kAll).lineBreaks;
-    }
 }
 
 void DataView::removeBeforeLast(int count)

@@ -45,8 +45,9 @@ struct TextSpan
 TextSpan leadingSpan(QStringView text, const ViewBound &amount);
 
 // Drops the oldest of pieces (texts to be inserted one after the other) down
-// to three quarters of bound, as dropOldestText cuts a document.
-void dropOldestPieces(QStringList &pieces, const ViewBound &bound);
+// to three quarters of bound, as dropOldestText cuts a document. Returns the
+// characters and line breaks of what stays (as leadingSpan counts each piece).
+TextSpan dropOldestPieces(QStringList &pieces, const ViewBound &bound);
 
 // The Data view and the received text not drawn into it yet. Text waits here
 // until it is drawn, so that a stream costs one insertion and one layout per
@@ -81,7 +82,6 @@ public:
 
 private:
     void drawAtMost(ViewBound amount);
-    void recount();
 
     QPlainTextEdit *view;
     ViewBound bound;
