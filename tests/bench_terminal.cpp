@@ -8,7 +8,8 @@
 // The window runs in a temporary working folder that holds a copy of the
 // Model folder (DIR, or data/Model of the source tree); with --model the
 // named model is selected first, so that its parameter pages are loaded.
-// The window is shown (offscreen), so painting counts, unless --hidden 1.
+// The window is shown (offscreen, or on the platform QT_QPA_PLATFORM names),
+// so painting counts, unless --hidden 1.
 // For each work mode it prints the CPU share of the open, idle port, the rate
 // the tick takes in at 115200-baud pace and at full speed, and the process's
 // CPU time per MiB received. With --history each run starts with LINES text
@@ -350,7 +351,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless the caller names a platform (xcb under an X server).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
 
