@@ -137,16 +137,16 @@ void MainWindow::serialTimerOut()
         // Taken at once, handled byte by byte: the ZigBee decoder looks at
         // each byte as it comes, and may end the port (the baud-rate scan).
         const QByteArray arrived = serialPort->readAvailable();
-        QByteArray received;
-        received.reserve(arrived.size());
+        qsizetype taken = 0;
         for (const char byte : arrived) {
             if (!serialPort)
                 break;
             rxBuffer.append(byte);
-            received.append(byte);
             ++receivedByteCount;
+            ++taken;
             zigbeeDecodeReply();
         }
+        const QByteArray received = arrived.left(taken);
         updateStatusBarSoon();
         // What is shown depends only on the bytes and the view options, so the
         // tick's bytes are decoded together and inserted once.
