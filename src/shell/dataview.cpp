@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -35,8 +36,28 @@ class QuietScrollBar : public QScrollBar
 public:
     using QScrollBar::QScrollBar;
 
+    // A frame first grows the range, which moves the slider off the end, and
+    // then scrolls back to the end: held, the bar repaints once at release,
+    // and only if the slider ends up elsewhere than it was shown.
+    void hold() { held = true; }
+    void release()
+    {
+        held = false;
+        if (std::exchange(changedWhileHeld, false))
+            repaintIfMoved(SliderValueChange);
+    }
+
 protected:
     void sliderChange(SliderChange change) override
+    {
+        if (held && change != SliderOrientationChange)
+            changedWhileHeld = true;
+        else
+            repaintIfMoved(change);
+    }
+
+private:
+    void repaintIfMoved(SliderChange change)
     {
         QStyleOptionSlider option;
         initStyleOption(&option);
@@ -50,9 +71,31 @@ protected:
         }
     }
 
-private:
     QRect shownSlider;
     bool shownEmpty = true;
+    bool held = false;
+    bool changedWhileHeld = false;
+};
+
+// Holds the view's scroll bar for the time of a frame's drawing.
+class ScrollBarHold
+{
+public:
+    explicit ScrollBarHold(QScrollBar *bar) : bar(dynamic_cast<QuietScrollBar *>(bar))
+    {
+        if (this->bar)
+            this->bar->hold();
+    }
+    ~ScrollBarHold()
+    {
+        if (bar)
+            bar->release();
+    }
+    ScrollBarHold(const ScrollBarHold &) = delete;
+    ScrollBarHold &operator=(const ScrollBarHold &) = delete;
+
+private:
+    QuietScrollBar *bar;
 };
 
 } // namespace
@@ -206,6 +249,7 @@ void DataView::drawAtMost(ViewBound amount)
     // Appending leaves everything before the last line's start as it was.
     const int changedFrom = doc->lastBlock().position();
     QSignalBlocker quiet(layout);
+    const ScrollBarHold holdBar(view->verticalScrollBar());
     QTextCursor cursor(doc);
     // One edit block: one layout and one textChanged for all of it.
     cursor.beginEditBlock();
