@@ -145,10 +145,7 @@ bool MainWindow::closeSerialPort()
 
 void MainWindow::updateStatusBar()
 {
-    sendCountLabel->setText(tr("Send:") + QString::number(sentByteCount) + QLatin1Char(' ') +
-                            tr("bytes"));
-    receiveCountLabel->setText(tr("Receive:") + QString::number(receivedByteCount) +
-                               QLatin1Char(' ') + tr("bytes"));
+    updateCountLabels();
     if (serialPort) {
         portStateLabel->setText(
             (serialPort->isLost() ? tr("Serial Port Lost.") : tr("Serial Port Opened.")) +
@@ -159,6 +156,14 @@ void MainWindow::updateStatusBar()
     } else {
         portStateLabel->setText(tr("Serial Port Closed."));
     }
+}
+
+void MainWindow::updateCountLabels()
+{
+    sendCountLabel->setText(tr("Send:") + QString::number(sentByteCount) + QLatin1Char(' ') +
+                            tr("bytes"));
+    receiveCountLabel->setText(tr("Receive:") + QString::number(receivedByteCount) +
+                               QLatin1Char(' ') + tr("bytes"));
 }
 
 void MainWindow::updateStatusBarSoon()

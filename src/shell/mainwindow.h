@@ -243,6 +243,8 @@ public:
                         int queryMode);
     bool closeSerialPort();
     void updateStatusBar();
+    // The Send and Receive counts alone, as the frames show them.
+    void updateCountLabels();
     // The counts changed: the status bar shows them with the next frame.
     void updateStatusBarSoon();
     void runCommandEngine();

@@ -21,7 +21,7 @@ void MainWindow::setUpViews()
                 drawingPacer->request();
             if (statusBarDue) {
                 statusBarDue = false;
-                updateStatusBar();
+                updateCountLabels();
             }
         },
         this);
