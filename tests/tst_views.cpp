@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 
 #include <climits>
@@ -41,6 +43,9 @@ private slots:
     void longStreamKeepsTheNewestText();
     void logViewBound();
     void screenShowsWhatAFreshPaintShows();
+    void onlyTheNewestLinesKeepTheirGlyphs();
+    void scrolledBackViewShowsItsText();
+    void countLabelFollowsItsFont();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -440,6 +445,81 @@ void TestViews::screenShowsWhatAFreshPaintShows()
     QCOMPARE(screen.size(), fresh.size());
     QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
              fresh.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestViews::onlyTheNewestLinesKeepTheirGlyphs()
+{
+    // Frames of every size, a burst far past the kept lines among them, and
+    // cuts of the bound: whatever the history, only its newest lines keep
+    // their glyphs, so that memory follows the bound as before.
+    QPlainTextEdit view;
+    view.resize(400, 300);
+    DataView dataView(&view, ViewBound{1 << 20, 1200});
+    int n = 0;
+    for (const int lines : {1, 3, kGlyphLines + 44, 2, 1000, 5, 0, 40, 700, 1}) {
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += QStringLiteral("line %1\r\n").arg(n++);
+        text += QStringLiteral("part");
+        dataView.append(text);
+        dataView.draw();
+        const QTextDocument *doc = view.document();
+        const int firstKept = qMax(0, doc->blockCount() - kGlyphLines);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            if (block.layout()->cacheEnabled() != (block.blockNumber() >= firstKept))
+                QFAIL(qPrintable(QStringLiteral("after %1 lines: block %2 of %3")
+                                     .arg(n)
+                                     .arg(block.blockNumber())
+                                     .arg(doc->blockCount())));
+        }
+    }
+}
+
+void TestViews::scrolledBackViewShowsItsText()
+{
+    // Older lines give their glyphs back and are laid out again when shown:
+    // scrolled back, the view shows what the same text given at once shows.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (int frame = 0; frame < 120; ++frame) {
+        QString text;
+        for (int i = 0; i < 5; ++i)
+            text += QStringLiteral("frame %1, line %2 of the stream\r\n").arg(frame).arg(i);
+        window->appendData(text);
+        window->flushDrawing();
+        QCoreApplication::processEvents();
+    }
+    QScrollBar *bar = data()->verticalScrollBar();
+    QList<QImage> streamed;
+    const QList<int> places{0, bar->maximum() / 3, bar->maximum() - kGlyphLines / 2};
+    for (const int place : places) {
+        bar->setValue(place);
+        streamed << data()->viewport()->grab().toImage();
+    }
+    data()->setPlainText(data()->toPlainText());
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        bar->setValue(places[i]);
+        QCOMPARE(data()->viewport()->grab().toImage(), streamed[i]);
+    }
+}
+
+void TestViews::countLabelFollowsItsFont()
+{
+    // A new count that changes only digits leaves the label where it is; a
+    // new font lays the status bar out again.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QLabel *label = window->receiveCountLabel;
+    window->receivedByteCount = 5;
+    window->updateStatusBar();
+    QTest::qWait(FramePacer::kFrameMs * 2);
+    const int height = label->height();
+    label->setStyleSheet(QStringLiteral("font: 30pt"));
+    window->receivedByteCount = 6;
+    window->updateStatusBar();
+    QTRY_VERIFY(label->height() > height);
+    QVERIFY(label->height() >= label->sizeHint().height());
+    QCOMPARE(label->text(), QStringLiteral("Receive:6 bytes"));
 }
 
 QTEST_MAIN(TestViews)

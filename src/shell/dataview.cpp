@@ -9,7 +9,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -97,6 +99,28 @@ public:
 private:
     QuietScrollBar *bar;
 };
+
+// Qt shapes a line's text when it lays the line out, and again whenever it
+// paints the line or places the cursor in it, unless the line's layout keeps
+// its glyphs. The newest lines, which a stream shows, keep them; the lines
+// before them give them back, so that the history holds no more than it
+// would without. changedBlock is the line this frame's text went into
+// (below 0 when a cut took it).
+void keepGlyphsOfNewestLines(QTextDocument *doc, int changedBlock)
+{
+    const int firstKept = qMax(0, doc->blockCount() - kGlyphLines);
+    for (QTextBlock block = doc->findBlockByNumber(std::max({firstKept, changedBlock, 0}));
+         block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    // The lines that kept glyphs until now end at the changed one.
+    for (QTextBlock block = doc->findBlockByNumber(qMin(firstKept, changedBlock + 1) - 1);
+         block.isValid() && block.layout()->cacheEnabled(); block = block.previous()) {
+        block.layout()->setCacheEnabled(false);
+        // A block's layout takes its text from the block: this only drops the
+        // glyphs and lines, and the block is laid out again when next shown.
+        block.layout()->setText(QString());
+    }
+}
 
 } // namespace
 
@@ -248,6 +272,7 @@ void DataView::drawAtMost(ViewBound amount)
     bool wholeView = emptyViewFirst;
     // Appending leaves everything before the last line's start as it was.
     const int changedFrom = doc->lastBlock().position();
+    int changedBlock = doc->blockCount() - 1;
     QSignalBlocker quiet(layout);
     const ScrollBarHold holdBar(view->verticalScrollBar());
     QTextCursor cursor(doc);
@@ -256,6 +281,7 @@ void DataView::drawAtMost(ViewBound amount)
     if (std::exchange(emptyViewFirst, false)) {
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
+        changedBlock = 0;
     }
     cursor.movePosition(QTextCursor::End);
     while (!pending.isEmpty() && amount.maxCharacters > 0 && amount.maxLines > 0) {
@@ -273,7 +299,12 @@ void DataView::drawAtMost(ViewBound amount)
         waitingCharacters -= span.characters;
         waitingLineBreaks -= span.lineBreaks;
     }
-    wholeView |= dropOldestText(doc, bound);
+    const int linesBeforeCut = doc->blockCount();
+    if (dropOldestText(doc, bound)) {
+        wholeView = true;
+        changedBlock -= linesBeforeCut - doc->blockCount();
+    }
+    keepGlyphsOfNewestLines(doc, changedBlock);
     cursor.endEditBlock();
     quiet.unblock();
     // The scroll bars follow the new size before the scroll to the end.

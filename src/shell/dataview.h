@@ -25,6 +25,10 @@ inline constexpr ViewBound kViewBound{4 * 1024 * 1024, 50000};
 // fall behind the counts rather than the poll tick fall behind the stream.
 inline constexpr ViewBound kFrameBudget{64 * 1024, 1000};
 
+// The newest lines of the Data view whose layouts keep their glyphs, so that
+// painting them does not shape their text again: more than any screen shows.
+inline constexpr int kGlyphLines = 256;
+
 // Once doc holds more than bound allows, its oldest text goes, down to three
 // quarters of the bound, so that the fixed cost of a cut (the document's
 // layout is told of the change, some 0.1 ms) comes once per quarter of the

@@ -5,6 +5,7 @@
 #include "terminal.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,26 @@
 
 namespace {
 
+// Whether b is a with some of its digits replaced by other digits.
+bool differsOnlyInDigits(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(a[i].isDigit() && b[i].isDigit()))
+            return false;
+    }
+    return true;
+}
+
 // Holds a status-bar label whose text changes with every frame of a stream
 // (the byte counts). At each new text a label asks its parent to lay it out
 // again, and the status bar answers that by repainting itself whole; the
 // holder passes the request on only when the label's size hints changed, so
-// that a new count repaints the label alone.
+// that a new count repaints the label alone. The hints cost a layout of the
+// text: a label of fixed width whose count only changed its digits (same
+// font, same number of characters) keeps the height of its line, and so its
+// place, without them.
 class CountHolder : public QWidget
 {
 public:
@@ -38,7 +54,9 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest) {
+        if (event->type() == QEvent::LayoutRequest && !sameLine()) {
+            passedText = label->text();
+            passedFont = label->font();
             const QSize hint = label->sizeHint();
             const QSize minimumHint = label->minimumSizeHint();
             if (hint != passedHint || minimumHint != passedMinimumHint) {
@@ -53,9 +71,17 @@ protected:
     void resizeEvent(QResizeEvent *) override { label->setGeometry(rect()); }
 
 private:
+    bool sameLine() const
+    {
+        return passedHint.isValid() && label->minimumWidth() == label->maximumWidth() &&
+               label->font() == passedFont && differsOnlyInDigits(passedText, label->text());
+    }
+
     QLabel *label;
     QSize passedHint;
     QSize passedMinimumHint;
+    QString passedText;
+    QFont passedFont;
 };
 
 } // namespace
