@@ -1,6 +1,7 @@
 // The terminal over a pseudo-terminal pair: Send and its options, LoopSend,
 // the configuration transmit rules, the receive view, typing into the Data
 // view, the "Send as HEX" conversion and bursts of random bytes.
+#include "dataview.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -62,7 +63,7 @@ private:
     QString dataView() const
     {
         drawPending(window.get());
-        return window->ui->textEdit_2->toPlainText();
+        return window->dataView->text();
     }
     QString logView() const { return window->ui->textEdit->toPlainText(); }
 

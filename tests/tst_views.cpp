@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -46,6 +47,8 @@ private slots:
     void onlyTheNewestLinesKeepTheirGlyphs();
     void scrolledBackViewShowsItsText();
     void countLabelFollowsItsFont();
+    void longLinesKeepTheirTextAndEdits();
+    void longLineShowsItsRowsAsBefore();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -390,7 +393,7 @@ void TestViews::longStreamKeepsTheNewestText()
     QTextDocument *doc = view->document();
     QVERIFY(doc->characterCount() <= bound.maxCharacters);
     QVERIFY(doc->blockCount() <= bound.maxLines);
-    const QString kept = doc->toPlainText();
+    const QString kept = owner->text();
     // At least three quarters of the bound, and all of it the newest text.
     if (lineBreaks)
         QVERIFY(doc->blockCount() >= bound.maxLines / 4 * 3);
@@ -520,6 +523,64 @@ void TestViews::countLabelFollowsItsFont()
     QTRY_VERIFY(label->height() > height);
     QVERIFY(label->height() >= label->sizeHint().height());
     QCOMPARE(label->text(), QStringLiteral("Receive:6 bytes"));
+}
+
+void TestViews::longLinesKeepTheirTextAndEdits()
+{
+    // Hex text streamed in chunks of every size, sometimes with a line break,
+    // and the engine's edits at the end between them: the view's text is
+    // what the same text and edits give in one string, where "the character
+    // before the last one" goes; and no line the frames lay out grows long.
+    QPlainTextEdit view;
+    view.resize(200, 120);
+    DataView dataView(&view);
+    QString expected;
+    QRandomGenerator generator(15);
+    for (int step = 0; step < 300; ++step) {
+        if (generator.bounded(4) == 0) {
+            const int count = 1 + generator.bounded(12);
+            dataView.removeBeforeLast(count);
+            for (int i = 0; i < count && expected.size() >= 2; ++i)
+                expected.remove(expected.size() - 2, 1);
+        } else {
+            QString chunk;
+            const int bytes = 1 + generator.bounded(500);
+            for (int i = 0; i < bytes; ++i)
+                chunk += QString::number(generator.bounded(256), 16).rightJustified(2, u'0') + u' ';
+            if (generator.bounded(10) == 0)
+                chunk += u'\n';
+            expected += chunk;
+            dataView.append(chunk);
+            dataView.draw();
+        }
+        QCOMPARE(dataView.text(), expected);
+        QVERIFY(view.document()->lastBlock().length() <= kLongestLine + 1501);
+    }
+    QVERIFY(view.document()->blockCount() > 20);
+}
+
+void TestViews::longLineShowsItsRowsAsBefore()
+{
+    // A line continued in a new line of the document from the start of its
+    // last row shows the rows the whole line shows.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QString sent;
+    for (int frame = 0; frame < 40; ++frame) {
+        QString piece;
+        for (int i = 0; i < 200; ++i)
+            piece += QString::number((frame * 200 + i) % 256, 16).rightJustified(2, u'0') + u' ';
+        sent += piece;
+        window->appendData(piece);
+        window->flushDrawing();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(data()->document()->blockCount() > 1);
+    QCOMPARE(window->dataView->text(), sent);
+    const QImage continued = data()->viewport()->grab().toImage();
+    data()->setPlainText(sent);
+    QCOMPARE(data()->document()->blockCount(), 1);
+    QCOMPARE(data()->viewport()->grab().toImage(), continued);
 }
 
 QTEST_MAIN(TestViews)

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr ViewBound kAll{INT_MAX, INT_MAX};
+
+// The user state of a block that continues the line before it.
+constexpr int kContinuedLine = 1;
 
 // The characters that end a line of the document when inserted as text
 // (Qt's frame marks among them).
@@ -138,7 +142,10 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     const int keptCharacters = bound.maxCharacters / 4 * 3;
     if (characters - cut > keptCharacters) {
         cut = characters - keptCharacters;
-        const QTextBlock next = doc->findBlock(cut).next();
+        // The next line's start, not that of a continued line's next part.
+        QTextBlock next = doc->findBlock(cut).next();
+        while (next.isValid() && next.userState() == kContinuedLine)
+            next = next.next();
         if (next.isValid())
             cut = next.position();
         else if (doc->characterAt(cut).isLowSurrogate())
@@ -270,14 +277,16 @@ void DataView::drawAtMost(ViewBound amount)
     // by copy: the layout's requests are held back here and the changed part
     // is asked for below. A cut or an emptied view repaints everything.
     bool wholeView = emptyViewFirst;
-    // Appending leaves everything before the last line's start as it was.
-    const int changedFrom = doc->lastBlock().position();
-    int changedBlock = doc->blockCount() - 1;
     QSignalBlocker quiet(layout);
     const ScrollBarHold holdBar(view->verticalScrollBar());
     QTextCursor cursor(doc);
     // One edit block: one layout and one textChanged for all of it.
     cursor.beginEditBlock();
+    if (!emptyViewFirst)
+        continueLongLastLine(cursor);
+    // Appending leaves everything before the last line's start as it was.
+    const int changedFrom = doc->lastBlock().position();
+    int changedBlock = doc->blockCount() - 1;
     if (std::exchange(emptyViewFirst, false)) {
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
@@ -322,14 +331,64 @@ void DataView::drawAtMost(ViewBound amount)
         viewport->update(0, qMax(top, 0), viewport->width(), viewport->height() - qMax(top, 0));
 }
 
+void DataView::continueLongLastLine(QTextCursor &cursor)
+{
+    QTextDocument *doc = view->document();
+    const QTextBlock last = doc->lastBlock();
+    if (last.length() <= kLongestLine)
+        return;
+    // Laid out where the view has not done it since the last change (the
+    // view hidden, or an edit just made).
+    const QTextLayout *rows = last.layout();
+    if (rows->lineCount() == 0)
+        doc->documentLayout()->blockBoundingRect(last);
+    // In one row (a view never shown has no width to wrap at) the line is
+    // continued at its end.
+    const int rowStart =
+        rows->lineCount() > 1 ? rows->lineAt(rows->lineCount() - 1).textStart() : last.length() - 1;
+    cursor.setPosition(last.position() + rowStart);
+    // The continuation keeps the direction of the line it continues.
+    QTextBlockFormat format = last.blockFormat();
+    format.setLayoutDirection(last.textDirection());
+    cursor.insertBlock(format);
+    cursor.block().setUserState(kContinuedLine);
+}
+
+void DataView::joinShortLastContinuation()
+{
+    // The edits at the end act on the character before the last one: with
+    // fewer than two characters in a continued last line, that character, or
+    // both, are in the line before it.
+    QTextBlock last = view->document()->lastBlock();
+    while (last.userState() == kContinuedLine && last.length() - 1 < 2) {
+        QTextCursor cursor(last);
+        cursor.deletePreviousChar();
+        last = view->document()->lastBlock();
+    }
+}
+
 void DataView::removeBeforeLast(int count)
 {
     draw();
     for (int i = 0; i < count; ++i) {
+        joinShortLastContinuation();
         view->moveCursor(QTextCursor::End);
         view->moveCursor(QTextCursor::Left);
         view->textCursor().deletePreviousChar();
     }
+}
+
+QString DataView::text() const
+{
+    // toPlainText gives one character for every position of the document.
+    const QTextDocument *doc = view->document();
+    QString text = doc->toPlainText();
+    for (QTextBlock block = doc->lastBlock(); block.isValid() && block != doc->begin();
+         block = block.previous()) {
+        if (block.userState() == kContinuedLine)
+            text.remove(block.position() - 1, 1);
+    }
+    return text;
 }
 
 void DataView::clear()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+class QTextCursor;
 class QTextDocument;
 class QPlainTextEdit;
 
@@ -29,11 +30,19 @@ inline constexpr ViewBound kFrameBudget{64 * 1024, 1000};
 // painting them does not shape their text again: more than any screen shows.
 inline constexpr int kGlyphLines = 256;
 
+// Qt lays a line of the document out whole whenever text is added to it, so
+// a stream without line breaks (hex without "Receive add LF") would cost more
+// with every frame. A last line longer than this is continued in a new line
+// of the document from the start of its last row on: the rows stay as they
+// were, and what a frame lays out stays short.
+inline constexpr int kLongestLine = 1024;
+
 // Once doc holds more than bound allows, its oldest text goes, down to three
 // quarters of the bound, so that the fixed cost of a cut (the document's
 // layout is told of the change, some 0.1 ms) comes once per quarter of the
-// bound and not with every line. A cut for the characters ends at the next line start when the cut
-// line is not the last one. Returns whether anything was dropped.
+// bound and not with every line. A cut for the characters ends at the next
+// line start when the cut line is not the last one (a continued line counts as
+// one). Returns whether anything was dropped.
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 
 // The length and line breaks of the longest start of text within amount,
@@ -83,9 +92,13 @@ public:
     void removeBeforeLast(int count);
     // Drops the waiting text and empties the view.
     void clear();
+    // The view's text as plain text, without the breaks of continued lines.
+    QString text() const;
 
 private:
     void drawAtMost(ViewBound amount);
+    void continueLongLastLine(QTextCursor &cursor);
+    void joinShortLastContinuation();
 
     QPlainTextEdit *view;
     ViewBound bound;
