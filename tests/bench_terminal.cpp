@@ -2,7 +2,7 @@
 //
 //   bench_terminal [--model-dir DIR] [--model NAME] [--seconds N] [--mebibytes N]
 //                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
-//                  [--history LINES]
+//                  [--history LINES] [--hex 1]
 //   bench_terminal --soak SECONDS
 //
 // The window runs in a temporary working folder that holds a copy of the
@@ -12,8 +12,11 @@
 // so painting counts, unless --hidden 1.
 // For each work mode it prints the CPU share of the open, idle port, the rate
 // the tick takes in at 115200-baud pace and at full speed, and the process's
-// CPU time per MiB received. With --history each run starts with LINES text
-// lines in the Data view, as after a long run, instead of an empty view.
+// CPU time per MiB received. At 115200-baud pace the benchmark's device writes
+// from a thread of its own, whose CPU time is printed apart. With --history
+// each run starts with LINES text lines in the Data view, as after a long
+// run, instead of an empty view. With --hex 1 the window shows what it
+// receives as hex, one line without end.
 //
 // --soak runs only the long test of the Data view's bound: short text lines
 // as fast as the pty takes them, in Communication mode, and every tenth of
@@ -37,9 +40,13 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -54,6 +61,13 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 void runEventLoopFor(int milliseconds)
@@ -130,6 +144,8 @@ struct Figures
     double bytesPerSecond = 0;
     double cpuSecondsPerMiB = 0;
     double cpuShare = 0;
+    // What the benchmark's device took besides, when it runs on its own thread.
+    double deviceShare = 0;
 };
 
 class Bench
@@ -176,30 +192,41 @@ public:
         return (cpuSeconds() - cpu) / seconds;
     }
 
+    // The device writes from a thread of its own, as a device would from a
+    // process of its own: its CPU time is left out of the window's figures.
     Figures paced(const QByteArray &data, int milliseconds)
     {
         prepare();
         const qint64 start = window->receivedByteCount;
-        qsizetype written = 0;
         QElapsedTimer clock;
         const double cpu = cpuSeconds();
         clock.start();
-        QTimer writer;
-        QObject::connect(&writer, &QTimer::timeout, [&] {
-            const qsizetype due =
-                qMin<qsizetype>(data.size(), clock.elapsed() * kPacedBytesPerSecond / 1000);
-            while (written < due) {
-                const ssize_t n =
-                    ::write(pty->masterFd(), data.constData() + written, due - written);
-                if (n <= 0)
-                    break;
-                written += n;
+        std::atomic<bool> stop{false};
+        double writerCpu = 0;
+        std::thread writer([&] {
+            qsizetype written = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!stop) {
+                next += std::chrono::milliseconds(kPacedWriteIntervalMs);
+                std::this_thread::sleep_until(next);
+                const qsizetype due =
+                    qMin<qsizetype>(data.size(), clock.elapsed() * kPacedBytesPerSecond / 1000);
+                while (written < due) {
+                    const ssize_t n =
+                        ::write(pty->masterFd(), data.constData() + written, due - written);
+                    if (n <= 0)
+                        break;
+                    written += n;
+                }
             }
+            writerCpu = threadCpuSeconds();
         });
-        writer.start(kPacedWriteIntervalMs);
         runEventLoopFor(milliseconds);
-        writer.stop();
-        return figures(window->receivedByteCount - start, clock, cpu);
+        stop = true;
+        writer.join();
+        Figures result = figures(window->receivedByteCount - start, clock, cpu + writerCpu);
+        result.deviceShare = writerCpu / (clock.nsecsElapsed() / 1e9);
+        return result;
     }
 
     Figures fullSpeed(const QByteArray &data, int timeoutMs)
@@ -336,8 +363,11 @@ bool copyModels(const QString &from, const QString &to)
 
 void print(const char *what, const Figures &figures)
 {
-    std::printf("  %-28s %10.0f bytes/s  %8.3f s CPU/MiB  %5.1f %% CPU\n", what,
+    std::printf("  %-28s %10.0f bytes/s  %8.3f s CPU/MiB  %5.1f %% CPU", what,
                 figures.bytesPerSecond, figures.cpuSecondsPerMiB, 100 * figures.cpuShare);
+    if (figures.deviceShare > 0)
+        std::printf(" (the device %.1f %% besides)", 100 * figures.deviceShare);
+    std::printf("\n");
 }
 
 } // namespace
@@ -365,6 +395,7 @@ int main(int argc, char **argv)
     QString only;
     int soakSeconds = 0;
     int historyLines = 0;
+    bool hex = false;
     QString modes = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -386,6 +417,8 @@ int main(int argc, char **argv)
             modes = args[i + 1];
         else if (args[i] == QLatin1String("--history"))
             historyLines = qMax(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--hex"))
+            hex = args[i + 1].toInt() != 0;
     }
 
     TestFolder folder;
@@ -427,6 +460,8 @@ int main(int argc, char **argv)
         return 1;
     }
     Sink sink(pty.masterFd());
+    // "Receive as HEX": one line for the whole stream, without "Receive add LF".
+    window->ui->checkBox->setChecked(hex);
     Bench bench(window.get(), &pty, historyLines);
 
     if (soakSeconds > 0) {
