@@ -77,6 +77,19 @@ void runEventLoopFor(int milliseconds)
     loop.exec();
 }
 
+// Writes data from written up to end, as far as the pty takes it at once;
+// whether it took all of it.
+bool writeOn(int fd, const QByteArray &data, qsizetype &written, qsizetype end)
+{
+    while (written < end) {
+        const ssize_t n = ::write(fd, data.constData() + written, end - written);
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
 // Terminal-like text: lines of printable characters ending CR LF.
 QByteArray textLines(qsizetype size)
 {
@@ -211,13 +224,7 @@ public:
                 std::this_thread::sleep_until(next);
                 const qsizetype due =
                     qMin<qsizetype>(data.size(), clock.elapsed() * kPacedBytesPerSecond / 1000);
-                while (written < due) {
-                    const ssize_t n =
-                        ::write(pty->masterFd(), data.constData() + written, due - written);
-                    if (n <= 0)
-                        break;
-                    written += n;
-                }
+                writeOn(pty->masterFd(), data, written, due);
             }
             writerCpu = threadCpuSeconds();
         });
@@ -241,14 +248,8 @@ public:
         QEventLoop loop;
         QSocketNotifier writable(pty->masterFd(), QSocketNotifier::Write);
         QObject::connect(&writable, &QSocketNotifier::activated, [&] {
-            while (written < target) {
-                const ssize_t n =
-                    ::write(pty->masterFd(), data.constData() + written, target - written);
-                if (n <= 0)
-                    return;
-                written += n;
-            }
-            writable.setEnabled(false);
+            if (writeOn(pty->masterFd(), data, written, target))
+                writable.setEnabled(false);
         });
         QTimer done;
         QObject::connect(&done, &QTimer::timeout, [&] {
