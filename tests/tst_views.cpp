@@ -47,6 +47,7 @@ private slots:
     void onlyTheNewestLinesKeepTheirGlyphs();
     void scrolledBackViewShowsItsText();
     void countLabelFollowsItsFont();
+    void longLinesKeepTheirTextAndEdits_data();
     void longLinesKeepTheirTextAndEdits();
     void longLineShowsItsRowsAsBefore();
 
@@ -525,14 +526,28 @@ void TestViews::countLabelFollowsItsFont()
     QCOMPARE(label->text(), QStringLiteral("Receive:6 bytes"));
 }
 
+void TestViews::longLinesKeepTheirTextAndEdits_data()
+{
+    QTest::addColumn<bool>("shown");
+    // Shown, a line is continued from the start of its last row; a view never
+    // shown has no width to wrap at and continues it at its end.
+    QTest::newRow("shown") << true;
+    QTest::newRow("never shown") << false;
+}
+
 void TestViews::longLinesKeepTheirTextAndEdits()
 {
     // Hex text streamed in chunks of every size, sometimes with a line break,
     // and the engine's edits at the end between them: the view's text is
     // what the same text and edits give in one string, where "the character
     // before the last one" goes; and no line the frames lay out grows long.
+    QFETCH(bool, shown);
     QPlainTextEdit view;
     view.resize(200, 120);
+    if (shown) {
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
     DataView dataView(&view);
     QString expected;
     QRandomGenerator generator(15);
