@@ -483,6 +483,8 @@ void TestViews::scrolledBackViewShowsItsText()
 {
     // Older lines give their glyphs back and are laid out again when shown:
     // scrolled back, the view shows what the same text given at once shows.
+    // (The glyphs go with setText on the block's layout, which Qt lays out
+    // from the block's own text; this fails should that ever change.)
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     for (int frame = 0; frame < 120; ++frame) {
