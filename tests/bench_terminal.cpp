@@ -10,6 +10,8 @@
 // named model is selected first, so that its parameter pages are loaded.
 // The window is shown (offscreen, or on the platform QT_QPA_PLATFORM names),
 // so painting counts, unless --hidden 1.
+// Beside a bare 1 ms timer it prints what the Data view alone costs to show
+// the 115200-baud stream, in a view of its own with no port, tick or counts.
 // For each work mode it prints the CPU share of the open, idle port, the rate
 // the tick takes in at 115200-baud pace and at full speed, and the process's
 // CPU time per MiB received. At 115200-baud pace the benchmark's device writes
@@ -22,6 +24,8 @@
 // as fast as the pty takes them, in Communication mode, and every tenth of
 // the time the intake, the resident memory, the ticks per second and the
 // longest gap between two ticks.
+#include "dataview.h"
+#include "framepacer.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -33,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTextDocument>
@@ -185,6 +190,43 @@ public:
         runEventLoopFor(milliseconds);
         const double seconds = clock.nsecsElapsed() / 1e9;
         *firesPerSecond = fires / seconds;
+        return (cpuSeconds() - cpu) / seconds;
+    }
+
+    // The Data view's own drawing, without the window around it: a view of
+    // the same font and size, fed the 115200-baud stream once a screen frame,
+    // as the window's frames feed it, with no port, tick or counts. What
+    // Qt's text view costs to show the stream, below any tick.
+    static double viewAloneShare(const QPlainTextEdit *like, bool shown, const QByteArray &data,
+                                 int milliseconds, double *framesPerSecond)
+    {
+        QPlainTextEdit edit;
+        edit.setReadOnly(true);
+        edit.setFont(like->font());
+        edit.resize(like->size());
+        DataView view(&edit);
+        if (shown)
+            edit.show();
+        runEventLoopFor(200);
+        QElapsedTimer clock;
+        qsizetype drawn = 0;
+        int frames = 0;
+        QTimer frame;
+        frame.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&frame, &QTimer::timeout, [&] {
+            const qsizetype due =
+                qMin<qsizetype>(data.size(), clock.elapsed() * kPacedBytesPerSecond / 1000);
+            view.append(QString::fromLatin1(data.mid(drawn, due - drawn)));
+            view.drawFrame();
+            drawn = due;
+            ++frames;
+        });
+        const double cpu = cpuSeconds();
+        clock.start();
+        frame.start(FramePacer::kFrameMs);
+        runEventLoopFor(milliseconds);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        *framesPerSecond = frames / seconds;
         return (cpuSeconds() - cpu) / seconds;
     }
 
@@ -454,6 +496,15 @@ int main(int argc, char **argv)
     std::printf("bare 1 ms timer, port closed: %5.1f %% CPU, %.0f fires/s\n", 100 * bare,
                 firesPerSecond);
 
+    const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
+    if (soakSeconds == 0 && only != QLatin1String("full")) {
+        double framesPerSecond = 0;
+        const double alone = Bench::viewAloneShare(window->ui->textEdit_2, !hidden, paced,
+                                                   seconds * 1000, &framesPerSecond);
+        std::printf("Data view alone, 115200-baud text: %5.1f %% CPU, %.0f frames/s\n", 100 * alone,
+                    framesPerSecond);
+    }
+
     PtyPair pty;
     window->workMode = Communication;
     if (!pty.isOpen() || !openPortThroughForm(window.get(), pty.slavePath())) {
@@ -472,7 +523,6 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
     const QByteArray burst = randomBytes(qsizetype(mebibytes) << 20);
     for (const int mode : {int(Communication), int(Configuration)}) {
         if (modes != QLatin1String("both") &&
