@@ -82,6 +82,19 @@ void runEventLoopFor(int milliseconds)
     loop.exec();
 }
 
+// Runs the event loop for milliseconds, clock started as it begins; the share
+// of a core the process took meanwhile, and how often count rose a second.
+double shareOver(int milliseconds, const int &count, double *perSecond, QElapsedTimer &clock)
+{
+    const int before = count;
+    const double cpu = cpuSeconds();
+    clock.start();
+    runEventLoopFor(milliseconds);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    *perSecond = (count - before) / seconds;
+    return (cpuSeconds() - cpu) / seconds;
+}
+
 // Writes data from written up to end, as far as the pty takes it at once;
 // whether it took all of it.
 bool writeOn(int fd, const QByteArray &data, qsizetype &written, qsizetype end)
@@ -183,14 +196,8 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [&fires] { ++fires; });
         timer.start(1);
         runEventLoopFor(200);
-        fires = 0;
-        const double cpu = cpuSeconds();
         QElapsedTimer clock;
-        clock.start();
-        runEventLoopFor(milliseconds);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        *firesPerSecond = fires / seconds;
-        return (cpuSeconds() - cpu) / seconds;
+        return shareOver(milliseconds, fires, firesPerSecond, clock);
     }
 
     // The Data view's own drawing, without the window around it: a view of
@@ -221,13 +228,8 @@ public:
             drawn = due;
             ++frames;
         });
-        const double cpu = cpuSeconds();
-        clock.start();
         frame.start(FramePacer::kFrameMs);
-        runEventLoopFor(milliseconds);
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        *framesPerSecond = frames / seconds;
-        return (cpuSeconds() - cpu) / seconds;
+        return shareOver(milliseconds, frames, framesPerSecond, clock);
     }
 
     double idleShare(int milliseconds, double *ticksPerSecond)
@@ -236,15 +238,10 @@ public:
         const QMetaObject::Connection counter =
             QObject::connect(window->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
         runEventLoopFor(200);
-        ticks = 0;
-        const double cpu = cpuSeconds();
         QElapsedTimer clock;
-        clock.start();
-        runEventLoopFor(milliseconds);
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double share = shareOver(milliseconds, ticks, ticksPerSecond, clock);
         QObject::disconnect(counter);
-        *ticksPerSecond = ticks / seconds;
-        return (cpuSeconds() - cpu) / seconds;
+        return share;
     }
 
     // The device writes from a thread of its own, as a device would from a
