@@ -748,7 +748,9 @@ void MainWindow::on_pushButton_11_clicked()
     if (workMode != Configuration)
         return;
     resetCommandEngine();
-    // A Load or Save cut short here must not be reported completed.
+    // A step, a Load or a Save cut short here must not be reported a success
+    // or completed; the next tick's completion releases the controls.
+    operationStep = StepIdle;
     pendingOperation = NoOperation;
     transferMode = TransferNone;
 }
