@@ -50,6 +50,7 @@ private slots:
     void checksStayInBatchMode();
     void countsThatCannotCountDown_data();
     void countsThatCannotCountDown();
+    void silentChannelLoadEnds();
     void checkDropsALoadWithoutCompletion();
 };
 
@@ -477,51 +478,114 @@ void TestEngine::countsThatCannotCountDown_data()
 {
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QString>("timewait");
+    QTest::addColumn<int>("ticks"); // the time-out the command takes
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("save");
 
     QTest::newRow("pause below zero") << "100"
-                                      << "-1";
+                                      << "-1" << 100 << false << false;
     QTest::newRow("pause far below zero") << "100"
-                                          << "-2147483648";
+                                          << "-2147483648" << 100 << false << false;
     QTest::newRow("pause no number") << "100"
-                                     << "soon";
+                                     << "soon" << 100 << false << false;
     QTest::newRow("time-out below zero") << "-1"
-                                         << "0";
+                                         << "0" << 3000 << false << false;
     QTest::newRow("time-out no number") << "1e3"
-                                        << "0";
+                                        << "0" << 3000 << false << false;
+    QTest::newRow("time-out empty") << ""
+                                    << "0" << 3000 << false << true;
     QTest::newRow("both below zero") << "-5"
-                                     << "-5";
+                                     << "-5" << 3000 << false << false;
+    QTest::newRow("silent device, Load, time-out below zero") << "-1"
+                                                              << "0" << 3000 << true << false;
+    QTest::newRow("silent device, Load, both below zero") << "-5"
+                                                          << "-5" << 3000 << true << false;
+    QTest::newRow("silent device, Save, time-out no number") << "soon"
+                                                             << "0" << 3000 << true << true;
+    QTest::newRow("silent device, Save, time-out far below zero") << "-2147483648"
+                                                                  << "0" << 3000 << true << true;
 }
 
-// Cells below zero, or that are no number, count as 0: the pause ends at once
-// and the time-out, as with 0, waits for the reply. Every Load ends.
+// A pause below zero, or that is no number, ends at once; such a time-out
+// takes that of the one-shot commands, so that every operation against a
+// silent device ends. (A time-out of 0 is the model file's "never".)
 void TestEngine::countsThatCannotCountDown()
 {
     QFETCH(QString, timeout);
     QFETCH(QString, timewait);
+    QFETCH(int, ticks);
+    QFETCH(bool, silent);
+    QFETCH(bool, save);
 
     EngineRig rig;
-    XmlNodeModel *table = rig.addTable({row("Alpha", "A"), row("Beta", "B")});
+    rig.window->maxRetry = 1;
+    EngineRow alpha = row("Alpha", "A");
+    EngineRow beta = row("Beta", "B");
+    alpha.value = QStringLiteral("1");
+    beta.value = QStringLiteral("2");
+    alpha.check = beta.check = 2;
+    XmlNodeModel *table = rig.addTable({alpha, beta});
     for (int r = 0; r < 2; ++r) {
         table->setChildValue(r, QStringLiteral("timeout"), timeout);
         table->setChildValue(r, QStringLiteral("timewait"), timewait);
     }
-    rig.invoke("on_pushButton_7_clicked");
+    rig.invoke(save ? "on_pushButton_6_clicked" : "on_pushButton_7_clicked");
     rig.tick();
-    QCOMPARE(rig.window->currentCommand.timeout, qMax(timeout.toInt(), 0));
+    QCOMPARE(rig.window->currentCommand.timeout, ticks);
     QCOMPARE(rig.window->currentCommand.timewait, 0);
-    // Waiting for the reply never runs the count below zero.
-    rig.tick(50);
-    QCOMPARE(rig.window->awaitingReply, 1);
-    QVERIFY(rig.window->replyTimeoutCountdown >= 0);
+    const QByteArray first = save ? "AT+A=1\r" : "AT+A?\r";
+    const QByteArray second = save ? "AT+B=2\r" : "AT+B?\r";
 
-    for (int line = 0; line < 2; ++line) {
-        rig.deviceSends("OK\r\n");
-        rig.tick();
-        QCOMPARE(rig.window->timeWaitCountdown, 0);
+    if (!silent) {
+        // Waiting for the reply never runs the count below zero.
+        rig.tick(50);
+        QCOMPARE(rig.window->awaitingReply, 1);
+        QVERIFY(rig.window->replyTimeoutCountdown > 0);
+        for (int line = 0; line < 2; ++line) {
+            rig.deviceSends("OK\r\n");
+            rig.tick();
+            QCOMPARE(rig.window->timeWaitCountdown, 0);
+        }
+        const QString done = save ? QStringLiteral("Save Parameter: Completed!")
+                                  : QStringLiteral("Load Parameter: Completed!");
+        QVERIFY(rig.tickUntil([&] { return rig.logHas(done); }, 10) > 0);
+        QCOMPARE(rig.takeSent(), first + "\n" + second + "\n");
+        QCOMPARE(rig.window->busy, 0);
+        return;
     }
-    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
-                          10) > 0);
-    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r\nAT+B?\r\n"));
+
+    // Each line times out on its first send and on its resend, then is given up.
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Alpha ERROR!")); }, 3 * ticks),
+             2 * ticks);
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Beta ERROR!")); }, 3 * ticks),
+             2 * ticks);
+    QCOMPARE(rig.takeSent(), first + first + "\n" + second + second + "\n");
+    QCOMPARE(rig.window->awaitingReply, 0);
+    if (!save) {
+        rig.tick();
+        QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
+        QCOMPARE(rig.window->busy, 0);
+    }
+}
+
+// The channel rows' counts are read the same way: the channel load of a
+// silent device ends.
+void TestEngine::silentChannelLoadEnds()
+{
+    EngineRig rig;
+    rig.window->maxRetry = 0;
+    EngineRow channels = row("Channels", "CHANNEL");
+    rig.addTable({row("Alpha", "A")});
+    XmlNodeModel *table = rig.addTable({channels}, true);
+    table->setChildValue(0, QStringLiteral("timeout"), QStringLiteral("-1"));
+    rig.window->setBusy(0);
+    rig.window->loadChannels();
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+CHANNEL?\r"));
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Channels ERROR!")); }, 4000),
+             3000);
+    rig.tick();
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
     QCOMPARE(rig.window->busy, 0);
 }
 

@@ -55,6 +55,8 @@ private slots:
     void resetIntoCommunicationOnTick2001();
     void checkEndsAStep_data();
     void checkEndsAStep();
+    void moduleCheckCounts_data();
+    void moduleCheckCounts();
 };
 
 void TestEngineSteps::wakeStringByModel_data()
@@ -707,6 +709,56 @@ void TestEngineSteps::checkEndsAStep()
     QCOMPARE(rig.window->operationStep, int(StepIdle));
     QCOMPARE(rig.window->workMode, int(Configuration));
     QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngineSteps::moduleCheckCounts_data()
+{
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("timewait");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("ticks"); // from the item's send to the end of the check
+
+    QTest::newRow("silent, time-out below zero") << "-1"
+                                                 << "0" << false << 3000;
+    QTest::newRow("silent, time-out no number") << "soon"
+                                                << "0" << false << 3000;
+    QTest::newRow("answered, pause below zero") << "300"
+                                                << "-1" << true << 1;
+}
+
+// The catalogue's check items read their counts as the table rows do: an
+// item's time that cannot count down takes the one-shot commands' time-out,
+// and such a pause ends at once.
+void TestEngineSteps::moduleCheckCounts()
+{
+    QFETCH(QString, timeout);
+    QFETCH(QString, timewait);
+    QFETCH(bool, answered);
+    QFETCH(int, ticks);
+
+    EngineRig rig;
+    rig.folder.writeFile(QStringLiteral("check.xml"),
+                         QStringLiteral("<root><check><module><group name='G'><item>"
+                                        "<check value='2'/><name value='check module type'/>"
+                                        "<value value='RADIO A'/><command value='AT+VER'/>"
+                                        "<timeout value='%1'/><timewait value='%2'/>"
+                                        "<ackok value='OK'/><ackerror value='ERROR'/>"
+                                        "</item></group></module></check></root>")
+                             .arg(timeout, timewait)
+                             .toUtf8());
+    QDomDocument catalogue;
+    QVERIFY(rig.window->loadModuleXml(QStringLiteral("check.xml"), &catalogue, sectionCheck));
+    QCOMPARE(rig.window->checkGroups.size(), 1);
+
+    rig.window->operationStep = StepAtTestBeforeCheck;
+    rig.window->setBusy(1);
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+VER\r\n"));
+    if (answered)
+        rig.deviceSends("RADIO A\r\nOK\r\n");
+    QCOMPARE(rig.tickUntil([&] { return rig.window->operationStep == StepIdle; }, 10000), ticks);
+    QCOMPARE(rig.logHas(QStringLiteral("Check Module Type: Success!")), answered);
     QCOMPARE(rig.window->busy, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "atprotocol.h"
 #include "dataview.h"
+#include "fixedcommand.h"
 #include "mainwindowform.h"
 #include "rowtags.h"
 #include "xmlnodemodel.h"
@@ -38,8 +39,8 @@ void fillFromRow(CommandRecord &record, const XmlNodeModel *model, int row)
     record.description = model->childValue(row, descriptionTag());
     record.command = model->childValue(row, commandTag());
     // A pause or time-out that could never count down to 0 would hold the
-    // engine for good.
-    record.timeout = tickCount(model->childValue(row, timeoutTag()));
+    // engine for good; 0 is the model file's own "no time-out".
+    record.timeout = tickCount(model->childValue(row, timeoutTag()), kFixedCommandTimeout);
     record.timewait = tickCount(model->childValue(row, timewaitTag()));
     record.ackok = model->childValue(row, ackokTag());
     record.ackerror = model->childValue(row, ackerrorTag());
