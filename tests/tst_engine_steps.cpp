@@ -530,6 +530,10 @@ void TestEngineSteps::buttonDuringALoad()
     rig.tick(10);
     QVERIFY(!rig.logHas(QStringLiteral("Load Parameter: Completed!")));
     QCOMPARE(rig.window->busy, 0);
+    // Nothing of the dropped Load is left to hold back a channel load.
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
+    rig.window->resetCommandEngine();
 
     // Outside Configuration mode the buttons do nothing.
     rig.window->workMode = Communication;

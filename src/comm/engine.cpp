@@ -126,18 +126,25 @@ bool MainWindow::engineStepHandOver()
     return true;
 }
 
+// True while a line is still to go out, or a reply or the pause after one
+// still to come. The LF behind the last line may still be queued. A reply
+// still awaited counts too: back-spaces from the device can empty the sent
+// line before its reply has come.
+bool MainWindow::engineHasWork() const
+{
+    return commandQueue.size() > 1 || !currentCommandLine.isEmpty() || !txBuffer.isEmpty() ||
+           awaitingReply || timeWaitCountdown != 0;
+}
+
 void MainWindow::engineCompletion()
 {
-    // The LF behind the last line may still be queued. A reply still awaited
-    // holds the completion back too: back-spaces from the device can empty the
-    // sent line before its reply has come.
-    if (!busy || commandQueue.size() > 1 || !currentCommandLine.isEmpty() || !txBuffer.isEmpty() ||
-        awaitingReply)
+    if (!busy || engineHasWork())
         return;
     if (pendingOperation == LoadOperation) {
         checkAll(0);
-        appendLog(tr("Load Parameter: Completed!"));
-    } else if (pendingOperation == SaveOperation) {
+        if (!pendingOperationFailed)
+            appendLog(tr("Load Parameter: Completed!"));
+    } else if (pendingOperation == SaveOperation && !pendingOperationFailed) {
         appendLog(tr("Save Parameter: Completed!"));
     }
     if (pendingOperation != NoOperation) {
@@ -277,7 +284,9 @@ void MainWindow::engineGiveUp()
         } else if (currentCommand.kind == SetCommand) {
             appendLog(currentCommand.name + tr(" ERROR!"));
             checkAll(0);
-            setBusy(0);
+            // The lines behind still go out with the controls held; the end
+            // of the operation is then no completion.
+            pendingOperationFailed = true;
             auto clearValue = [](XmlNodeModel *model, int row) {
                 model->setChildValue(row, valueTag(), QString());
             };
@@ -382,5 +391,6 @@ void MainWindow::engineFillFromRows()
 void MainWindow::resetCommandEngine()
 {
     commandQueue.clear();
+    pendingOperationFailed = false;
     clearExchange(*this);
 }

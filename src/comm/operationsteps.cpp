@@ -739,6 +739,9 @@ void MainWindow::on_radioButton_2_clicked()
         return;
     workMode = Communication;
     operationStep = StepIdle;
+    // What ran is dropped and must not be reported completed later.
+    pendingOperation = NoOperation;
+    transferMode = TransferNone;
     resetCommandEngine();
     setBusy(serialPort ? 0 : 1);
 }

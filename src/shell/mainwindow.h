@@ -160,6 +160,8 @@ public:
     int replyError = NoReplyError;
     int busy = 0;
     int pendingOperation = NoOperation;
+    // A set of the pending operation was given up: its end is no completion.
+    bool pendingOperationFailed = false;
     // 64 bits: a stream at full speed passes 2 GiB within minutes.
     qint64 sentByteCount = 0;
     qint64 receivedByteCount = 0;
@@ -284,6 +286,7 @@ private:
     // The stages of runCommandEngine, in the order a tick runs them.
     bool engineTimeWait();
     bool engineStepHandOver();
+    bool engineHasWork() const;
     void engineCompletion();
     void engineReplyLines();
     void engineBackspace();
