@@ -568,11 +568,12 @@ void TestEngine::countsThatCannotCountDown()
              2 * ticks);
     QCOMPARE(rig.takeSent(), first + first + "\n" + second + second + "\n");
     QCOMPARE(rig.window->awaitingReply, 0);
-    if (!save) {
-        rig.tick();
-        QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
-        QCOMPARE(rig.window->busy, 0);
-    }
+    rig.tick();
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    // A failed query still completes its Load; a failed set never its Save.
+    QCOMPARE(rig.logHas(QStringLiteral("Load Parameter: Completed!")), !save);
+    QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
 }
 
 // The channel rows' counts are read the same way: the channel load of a
