@@ -195,7 +195,9 @@ private slots:
         for (const CommandRecord *empty : {group->items.at(1), group->items.at(2)}) {
             QCOMPARE(empty->name, QString());
             QCOMPARE(empty->command, QStringLiteral("\r\n"));
-            QCOMPARE(empty->check + empty->timeout + empty->timewait + empty->id + empty->type, 0);
+            QCOMPARE(empty->check + empty->timewait + empty->id + empty->type, 0);
+            // No number: the one-shot commands' time-out, which does run down.
+            QCOMPARE(empty->timeout, 3000);
             QCOMPARE(empty->kind, int(NoCommand));
         }
         QCOMPARE(window->checkGroups.at(1)->name, QString());

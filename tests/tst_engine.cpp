@@ -50,7 +50,12 @@ private slots:
     void checksStayInBatchMode();
     void countsThatCannotCountDown_data();
     void countsThatCannotCountDown();
+    void silentChannelLoadEnds();
     void checkDropsALoadWithoutCompletion();
+    void failedLineHoldsTheOperation_data();
+    void failedLineHoldsTheOperation();
+    void closeAndModeSwitchEndTheOperation_data();
+    void closeAndModeSwitchEndTheOperation();
 };
 
 void TestEngine::loadSendsOneLineAtATime()
@@ -198,15 +203,18 @@ void TestEngine::failedSetEndsTheSave()
         rig.tick();
     }
     QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
-    QCOMPARE(rig.window->busy, 0);
     QVERIFY(!table->isRowChecked(0) && !table->isRowChecked(1));
     QCOMPARE(value(table, 0), QString());
     QCOMPARE(value(table, 1), QStringLiteral("y"));
-    // The remaining lines still go out, but no completion follows them.
+    // The remaining lines still go out, with the controls held until the last
+    // is done; no completion follows them.
+    QCOMPARE(rig.window->busy, 1);
     QCOMPARE(rig.takeSent(), QByteArray("AT+A=x\rAT+A=x\rAT+A=x\r\nAT+B=y\r"));
     rig.deviceSends("OK\r");
     rig.tick(5);
     QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
 }
 
 void TestEngine::timeoutZeroNeverRunsOut()
@@ -477,51 +485,115 @@ void TestEngine::countsThatCannotCountDown_data()
 {
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QString>("timewait");
+    QTest::addColumn<int>("ticks"); // the time-out the command takes
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("save");
 
     QTest::newRow("pause below zero") << "100"
-                                      << "-1";
+                                      << "-1" << 100 << false << false;
     QTest::newRow("pause far below zero") << "100"
-                                          << "-2147483648";
+                                          << "-2147483648" << 100 << false << false;
     QTest::newRow("pause no number") << "100"
-                                     << "soon";
+                                     << "soon" << 100 << false << false;
     QTest::newRow("time-out below zero") << "-1"
-                                         << "0";
+                                         << "0" << 3000 << false << false;
     QTest::newRow("time-out no number") << "1e3"
-                                        << "0";
+                                        << "0" << 3000 << false << false;
+    QTest::newRow("time-out empty") << ""
+                                    << "0" << 3000 << false << true;
     QTest::newRow("both below zero") << "-5"
-                                     << "-5";
+                                     << "-5" << 3000 << false << false;
+    QTest::newRow("silent device, Load, time-out below zero") << "-1"
+                                                              << "0" << 3000 << true << false;
+    QTest::newRow("silent device, Load, both below zero") << "-5"
+                                                          << "-5" << 3000 << true << false;
+    QTest::newRow("silent device, Save, time-out no number") << "soon"
+                                                             << "0" << 3000 << true << true;
+    QTest::newRow("silent device, Save, time-out far below zero") << "-2147483648"
+                                                                  << "0" << 3000 << true << true;
 }
 
-// Cells below zero, or that are no number, count as 0: the pause ends at once
-// and the time-out, as with 0, waits for the reply. Every Load ends.
+// A pause below zero, or that is no number, ends at once; such a time-out
+// takes that of the one-shot commands, so that every operation against a
+// silent device ends. (A time-out of 0 is the model file's "never".)
 void TestEngine::countsThatCannotCountDown()
 {
     QFETCH(QString, timeout);
     QFETCH(QString, timewait);
+    QFETCH(int, ticks);
+    QFETCH(bool, silent);
+    QFETCH(bool, save);
 
     EngineRig rig;
-    XmlNodeModel *table = rig.addTable({row("Alpha", "A"), row("Beta", "B")});
+    rig.window->maxRetry = 1;
+    EngineRow alpha = row("Alpha", "A");
+    EngineRow beta = row("Beta", "B");
+    alpha.value = QStringLiteral("1");
+    beta.value = QStringLiteral("2");
+    alpha.check = beta.check = 2;
+    XmlNodeModel *table = rig.addTable({alpha, beta});
     for (int r = 0; r < 2; ++r) {
         table->setChildValue(r, QStringLiteral("timeout"), timeout);
         table->setChildValue(r, QStringLiteral("timewait"), timewait);
     }
-    rig.invoke("on_pushButton_7_clicked");
+    rig.invoke(save ? "on_pushButton_6_clicked" : "on_pushButton_7_clicked");
     rig.tick();
-    QCOMPARE(rig.window->currentCommand.timeout, qMax(timeout.toInt(), 0));
+    QCOMPARE(rig.window->currentCommand.timeout, ticks);
     QCOMPARE(rig.window->currentCommand.timewait, 0);
-    // Waiting for the reply never runs the count below zero.
-    rig.tick(50);
-    QCOMPARE(rig.window->awaitingReply, 1);
-    QVERIFY(rig.window->replyTimeoutCountdown >= 0);
+    const QByteArray first = save ? "AT+A=1\r" : "AT+A?\r";
+    const QByteArray second = save ? "AT+B=2\r" : "AT+B?\r";
 
-    for (int line = 0; line < 2; ++line) {
-        rig.deviceSends("OK\r\n");
-        rig.tick();
-        QCOMPARE(rig.window->timeWaitCountdown, 0);
+    if (!silent) {
+        // Waiting for the reply never runs the count below zero.
+        rig.tick(50);
+        QCOMPARE(rig.window->awaitingReply, 1);
+        QVERIFY(rig.window->replyTimeoutCountdown > 0);
+        for (int line = 0; line < 2; ++line) {
+            rig.deviceSends("OK\r\n");
+            rig.tick();
+            QCOMPARE(rig.window->timeWaitCountdown, 0);
+        }
+        const QString done = save ? QStringLiteral("Save Parameter: Completed!")
+                                  : QStringLiteral("Load Parameter: Completed!");
+        QVERIFY(rig.tickUntil([&] { return rig.logHas(done); }, 10) > 0);
+        QCOMPARE(rig.takeSent(), first + "\n" + second + "\n");
+        QCOMPARE(rig.window->busy, 0);
+        return;
     }
-    QVERIFY(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Load Parameter: Completed!")); },
-                          10) > 0);
-    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r\nAT+B?\r\n"));
+
+    // Each line times out on its first send and on its resend, then is given up.
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Alpha ERROR!")); }, 3 * ticks),
+             2 * ticks);
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Beta ERROR!")); }, 3 * ticks),
+             2 * ticks);
+    QCOMPARE(rig.takeSent(), first + first + "\n" + second + second + "\n");
+    QCOMPARE(rig.window->awaitingReply, 0);
+    rig.tick();
+    QCOMPARE(rig.window->busy, 0);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    // A failed query still completes its Load; a failed set never its Save.
+    QCOMPARE(rig.logHas(QStringLiteral("Load Parameter: Completed!")), !save);
+    QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
+}
+
+// The channel rows' counts are read the same way: the channel load of a
+// silent device ends.
+void TestEngine::silentChannelLoadEnds()
+{
+    EngineRig rig;
+    rig.window->maxRetry = 0;
+    EngineRow channels = row("Channels", "CHANNEL");
+    rig.addTable({row("Alpha", "A")});
+    XmlNodeModel *table = rig.addTable({channels}, true);
+    table->setChildValue(0, QStringLiteral("timeout"), QStringLiteral("-1"));
+    rig.window->setBusy(0);
+    rig.window->loadChannels();
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+CHANNEL?\r"));
+    QCOMPARE(rig.tickUntil([&] { return rig.logHas(QStringLiteral("Channels ERROR!")); }, 4000),
+             3000);
+    rig.tick();
+    QVERIFY(rig.logHas(QStringLiteral("Load Parameter: Completed!")));
     QCOMPARE(rig.window->busy, 0);
 }
 
@@ -546,6 +618,147 @@ void TestEngine::checkDropsALoadWithoutCompletion()
     QCOMPARE(rig.takeSent(), QByteArray());
     QCOMPARE(rig.window->busy, 0);
     QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+}
+
+void TestEngine::failedLineHoldsTheOperation_data()
+{
+    QTest::addColumn<QString>("entry");      // "Load", "Save", or the Save of an import
+    QTest::addColumn<int>("failing");        // the row whose line fails
+    QTest::addColumn<QByteArray>("failure"); // its reply; empty: silence
+    QTest::addColumn<QString>("ending");     // the operation's last Log line
+
+    const QString none;
+    const QString loaded = QStringLiteral("Load Parameter: Completed!");
+    const QByteArray error("ERROR\r\n");
+    QTest::newRow("Save, first set silent") << "Save" << 0 << QByteArray() << none;
+    QTest::newRow("Save, first set answers ERROR") << "Save" << 0 << error << none;
+    QTest::newRow("Save, last set silent") << "Save" << 2 << QByteArray() << none;
+    QTest::newRow("Save of an import, middle set answers ERROR") << "import" << 1 << error << none;
+    QTest::newRow("Load, first query silent") << "Load" << 0 << QByteArray() << loaded;
+    QTest::newRow("Load, last query answers ERROR") << "Load" << 2 << error << loaded;
+}
+
+// A line given up leaves the rest of its operation running: the controls stay
+// held and no channel load cuts in until the last line is done. A failed set
+// is never followed by the Save's completion; a failed query still completes
+// its Load.
+void TestEngine::failedLineHoldsTheOperation()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, failing);
+    QFETCH(QByteArray, failure);
+    QFETCH(QString, ending);
+
+    EngineRig rig;
+    QList<EngineRow> rows = {row("Alpha", "A"), row("Beta", "B"), row("Gamma", "C")};
+    for (int r = 0; r < rows.size(); ++r) {
+        rows[r].timeout = 10;
+        rows[r].value = QString::number(r + 1);
+        rows[r].check = 2;
+    }
+    rig.addTable(rows);
+    const bool load = entry == QLatin1String("Load");
+    rig.window->setBusy(0);
+    if (load) {
+        rig.invoke("on_pushButton_7_clicked");
+    } else if (entry == QLatin1String("Save")) {
+        rig.invoke("on_pushButton_6_clicked");
+    } else {
+        // As the import does once the file is in the pages.
+        rig.window->importInProgress = true;
+        rig.window->saveParameters();
+    }
+    const int operation = rig.window->pendingOperation;
+    QCOMPARE(operation, load ? int(LoadOperation) : int(SaveOperation));
+
+    // The device answers every line but the failing one.
+    const QByteArray failingLine = "AT+" + rows.at(failing).command.toLatin1();
+    QByteArray sent;
+    auto device = [&] {
+        const QByteArray out = rig.takeSent();
+        sent += out;
+        for (const QByteArray &line : out.split('\r')) {
+            const QByteArray text = line.trimmed();
+            if (text.isEmpty())
+                continue;
+            if (!text.startsWith(failingLine))
+                rig.deviceSends("OK\r\n");
+            else if (!failure.isEmpty())
+                rig.deviceSends(failure);
+        }
+    };
+    const QString given = rows.at(failing).name + QStringLiteral(" ERROR!");
+    QVERIFY(rig.tickUntil(
+                [&] {
+                    device();
+                    return rig.logHas(given);
+                },
+                1000) > 0);
+    QCOMPARE(rig.window->busy, 1);
+    QCOMPARE(rig.window->pendingOperation, operation);
+
+    rig.window->loadChannels();
+    QVERIFY(rig.logHas(
+        QStringLiteral("Channel Parameter: Busy, try again when the operation has ended!")));
+    QVERIFY(!rig.window->commandQueue.contains("CHANNEL"));
+
+    QVERIFY(rig.tickUntil(
+                [&] {
+                    device();
+                    return rig.window->busy == 0;
+                },
+                1000) > 0);
+    rig.tick(5);
+    device();
+    // Every line went out, the failing one 1 + maxRetry times, and nothing else.
+    for (int r = 0; r < rows.size(); ++r) {
+        const QByteArray line = "AT+" + rows.at(r).command.toLatin1() +
+                                (load ? QByteArray("?") : "=" + rows.at(r).value.toLatin1()) + "\r";
+        QCOMPARE(int(sent.count(line)), r == failing ? 1 + rig.window->maxRetry : 1);
+    }
+    QVERIFY(!sent.contains("CHANNEL"));
+    const QStringList lines = rig.logLines();
+    QCOMPARE(lines.count(QStringLiteral("Save Parameter: Completed!")), 0);
+    QCOMPARE(lines.count(QStringLiteral("Load Parameter: Completed!")), ending.isEmpty() ? 0 : 1);
+    if (!ending.isEmpty())
+        QCOMPARE(lines.last(), ending);
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    QCOMPARE(rig.window->transferMode, int(TransferNone));
+
+    // Once the operation has ended, the channel load runs, and completes.
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
+    rig.tick(2);
+    QCOMPARE(rig.logLines().last(), QStringLiteral("Load Parameter: Completed!"));
+}
+
+void TestEngine::closeAndModeSwitchEndTheOperation_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("Close") << "on_pushButton_2_clicked";
+    QTest::newRow("Communication") << "on_radioButton_2_clicked";
+}
+
+// Close and the switch to Communication drop a Save under way: nothing of it
+// is left pending, to be reported completed later.
+void TestEngine::closeAndModeSwitchEndTheOperation()
+{
+    QFETCH(QString, slot);
+
+    EngineRig rig;
+    QVERIFY(rig.openPort());
+    EngineRow alpha = row("Alpha", "A");
+    EngineRow beta = row("Beta", "B");
+    alpha.check = beta.check = 2;
+    rig.addTable({alpha, beta});
+    rig.invoke("on_pushButton_6_clicked");
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A=\r"));
+    rig.invoke(slot.toLatin1().constData());
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QCOMPARE(rig.window->operationStep, int(StepIdle));
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    QCOMPARE(rig.window->transferMode, int(TransferNone));
 }
 
 QTEST_MAIN(TestEngine)

@@ -415,6 +415,15 @@ void TestEngineLoadSave::channelLoadWhileBusy()
     // Once it has ended, the channel load runs.
     rig.window->loadChannels();
     QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
+
+    // Lines still to go hold it back even with the controls released.
+    rig.window->resetCommandEngine();
+    rig.invoke("on_pushButton_7_clicked");
+    rig.tick();
+    rig.window->setBusy(0);
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("\nAT+B?\r\n"));
+    QCOMPARE(rig.window->awaitingReply, 1);
 }
 
 QTEST_MAIN(TestEngineLoadSave)

@@ -53,6 +53,10 @@ private slots:
     void echoErase_data();
     void echoErase();
     void resetIntoCommunicationOnTick2001();
+    void checkEndsAStep_data();
+    void checkEndsAStep();
+    void moduleCheckCounts_data();
+    void moduleCheckCounts();
 };
 
 void TestEngineSteps::wakeStringByModel_data()
@@ -526,6 +530,10 @@ void TestEngineSteps::buttonDuringALoad()
     rig.tick(10);
     QVERIFY(!rig.logHas(QStringLiteral("Load Parameter: Completed!")));
     QCOMPARE(rig.window->busy, 0);
+    // Nothing of the dropped Load is left to hold back a channel load.
+    rig.window->loadChannels();
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+CHANNEL?\r\n"));
+    rig.window->resetCommandEngine();
 
     // Outside Configuration mode the buttons do nothing.
     rig.window->workMode = Communication;
@@ -626,6 +634,135 @@ void TestEngineSteps::resetIntoCommunicationOnTick2001()
     QVERIFY(rig.logHas(QStringLiteral(">>>Resetting...Please wait till the device is online!")));
     QCOMPARE(rig.window->workMode, int(Communication));
     QCOMPARE(rig.window->operationStep, int(StepIdle));
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngineSteps::checkEndsAStep_data()
+{
+    QTest::addColumn<QString>("start"); // a slot, or empty to enter configuration
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("success");
+    QTest::addColumn<QByteArray>("lateReply");
+
+    const QByteArray ok("OK\r\n");
+    QTest::newRow("Version") << "on_pushButton_9_clicked"
+                             << "" << int(StepGetVersion) << "Get Version: Success!"
+                             << QByteArray("AT+VER\r\nKM5539 V2.2\r\nOK\r\n");
+    QTest::newRow("IMEI") << "on_pushButton_15_clicked"
+                          << "" << int(StepGetImei) << "Get IMEI: Success!"
+                          << QByteArray("867530012345678\r\nOK\r\n");
+    QTest::newRow("IMSI") << "on_pushButton_16_clicked"
+                          << "" << int(StepGetImsi) << "Get IMSI: Success!"
+                          << QByteArray("460001234567890\r\nOK\r\n");
+    QTest::newRow("Reput") << "on_pushButton_18_clicked"
+                           << "" << int(StepGetTime) << "Get TIME: Success!"
+                           << QByteArray("+GETTIME: 2024-03-05/14:07:09\r\n");
+    QTest::newRow("Manual") << "on_pushButton_13_clicked"
+                            << "" << int(StepSetTime) << "Set TIME: Success!" << ok;
+    QTest::newRow("Command") << "on_pushButton_10_clicked"
+                             << "" << int(StepGetCommandList) << "Get Command: Success!"
+                             << QByteArray("AT+LIST\r\n");
+    QTest::newRow("Factory") << "on_pushButton_8_clicked"
+                             << "" << int(StepRestoreFactory) << "Restore Factory: Success!" << ok;
+    QTest::newRow("Reset Into Communication")
+        << "on_pushButton_14_clicked"
+        << "" << int(StepResetIntoCommunication)
+        << ">>>Resetting...Please wait till the device is online!" << ok;
+    QTest::newRow("version query that picks the model")
+        << ""
+        << "" << int(StepIdentifyModel) << "Get Version: Success!"
+        << QByteArray("AT+VER\r\nKM5539 V2.2\r\nOK\r\n");
+    QTest::newRow("wake-up") << ""
+                             << "KM5539" << int(StepEnterConfiguration)
+                             << ">>>Into Configuration: Success!" << QByteArray("OKOK\r\n");
+}
+
+// "Check" (enabled while busy in batch mode) ends a running step: no success
+// line follows, nothing more is sent, and what the device answers late is
+// nobody's reply.
+void TestEngineSteps::checkEndsAStep()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, model);
+    QFETCH(int, step);
+    QFETCH(QString, success);
+    QFETCH(QByteArray, lateReply);
+
+    EngineRig rig;
+    QVERIFY(rig.openPort());
+    selectModel(rig, model);
+    rig.window->batchMode = 1;
+    rig.window->setBusy(0);
+    if (start.isEmpty())
+        rig.window->on_pushButton_12_clicked();
+    else
+        rig.invoke(start.toLatin1().constData());
+    rig.tick(10);
+    QCOMPARE(rig.window->operationStep, step);
+    QVERIFY(!rig.takeSent().isEmpty());
+
+    rig.invoke("on_pushButton_11_clicked");
+    const QStringList logged = rig.logLines();
+    rig.tick();
+    rig.deviceSends(lateReply);
+    rig.tick(2100);
+    QCOMPARE(rig.logLines(), logged);
+    QVERIFY(!rig.logHas(success));
+    QCOMPARE(rig.takeSent(), QByteArray());
+    QCOMPARE(rig.window->operationStep, int(StepIdle));
+    QCOMPARE(rig.window->workMode, int(Configuration));
+    QCOMPARE(rig.window->pendingOperation, int(NoOperation));
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngineSteps::moduleCheckCounts_data()
+{
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("timewait");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("ticks"); // from the item's send to the end of the check
+
+    QTest::newRow("silent, time-out below zero") << "-1"
+                                                 << "0" << false << 3000;
+    QTest::newRow("silent, time-out no number") << "soon"
+                                                << "0" << false << 3000;
+    QTest::newRow("answered, pause below zero") << "300"
+                                                << "-1" << true << 1;
+}
+
+// The catalogue's check items read their counts as the table rows do: an
+// item's time that cannot count down takes the one-shot commands' time-out,
+// and such a pause ends at once.
+void TestEngineSteps::moduleCheckCounts()
+{
+    QFETCH(QString, timeout);
+    QFETCH(QString, timewait);
+    QFETCH(bool, answered);
+    QFETCH(int, ticks);
+
+    EngineRig rig;
+    rig.folder.writeFile(QStringLiteral("check.xml"),
+                         QStringLiteral("<root><check><module><group name='G'><item>"
+                                        "<check value='2'/><name value='check module type'/>"
+                                        "<value value='RADIO A'/><command value='AT+VER'/>"
+                                        "<timeout value='%1'/><timewait value='%2'/>"
+                                        "<ackok value='OK'/><ackerror value='ERROR'/>"
+                                        "</item></group></module></check></root>")
+                             .arg(timeout, timewait)
+                             .toUtf8());
+    QDomDocument catalogue;
+    QVERIFY(rig.window->loadModuleXml(QStringLiteral("check.xml"), &catalogue, sectionCheck));
+    QCOMPARE(rig.window->checkGroups.size(), 1);
+
+    rig.window->operationStep = StepAtTestBeforeCheck;
+    rig.window->setBusy(1);
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("AT+VER\r\n"));
+    if (answered)
+        rig.deviceSends("RADIO A\r\nOK\r\n");
+    QCOMPARE(rig.tickUntil([&] { return rig.window->operationStep == StepIdle; }, 10000), ticks);
+    QCOMPARE(rig.logHas(QStringLiteral("Check Module Type: Success!")), answered);
     QCOMPARE(rig.window->busy, 0);
 }
 

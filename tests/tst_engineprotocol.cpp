@@ -362,24 +362,32 @@ void TestEngineProtocol::channelSetLines()
 void TestEngineProtocol::tickCounts_data()
 {
     QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("fallback");
     QTest::addColumn<int>("ticks");
 
-    QTest::newRow("count") << "1000" << 1000;
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("below zero") << "-1" << 0;
-    QTest::newRow("lowest int") << "-2147483648" << 0;
-    QTest::newRow("no number") << "abc" << 0;
-    QTest::newRow("number and text") << "20ms" << 0;
-    QTest::newRow("past int") << "2147483648" << 0;
-    QTest::newRow("largest int") << "2147483647" << 2147483647;
+    QTest::newRow("count") << "1000" << 0 << 1000;
+    QTest::newRow("zero") << "0" << 0 << 0;
+    QTest::newRow("empty") << "" << 0 << 0;
+    QTest::newRow("below zero") << "-1" << 0 << 0;
+    QTest::newRow("lowest int") << "-2147483648" << 0 << 0;
+    QTest::newRow("no number") << "abc" << 0 << 0;
+    QTest::newRow("number and text") << "20ms" << 0 << 0;
+    QTest::newRow("past int") << "2147483648" << 0 << 0;
+    QTest::newRow("largest int") << "2147483647" << 0 << 2147483647;
+    // A time-out: only what cannot count down takes the fallback.
+    QTest::newRow("time-out") << "1000" << 3000 << 1000;
+    QTest::newRow("time-out zero") << "0" << 3000 << 0;
+    QTest::newRow("time-out empty") << "" << 3000 << 3000;
+    QTest::newRow("time-out below zero") << "-1" << 3000 << 3000;
+    QTest::newRow("time-out no number") << "1e3" << 3000 << 3000;
 }
 
 void TestEngineProtocol::tickCounts()
 {
     QFETCH(QString, cell);
+    QFETCH(int, fallback);
     QFETCH(int, ticks);
-    QCOMPARE(tickCount(cell), ticks);
+    QCOMPARE(tickCount(cell, fallback), ticks);
 }
 
 QTEST_GUILESS_MAIN(TestEngineProtocol)

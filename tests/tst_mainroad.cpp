@@ -247,12 +247,13 @@ void TestMainRoad::failedSet()
     session.window->ui->pushButton_6->click();
     QVERIFY(session.waitForLog(QStringLiteral("Parity|校验位 ERROR!")));
 
-    // The Save ends without its completion; the lines behind still go out.
+    // The lines behind still go out with the controls held; the Save then
+    // ends without its completion.
     QVERIFY(session.pumpUntil([&] { return session.dtu.countLines("AT+UARTSTOP=2") == 1; }));
-    QTest::qWait(300);
+    QVERIFY(session.pumpUntil([&] { return session.window->busy == 0; }));
     QVERIFY(!session.log->has(kSaved));
+    QCOMPARE(session.window->pendingOperation, int(NoOperation));
     QCOMPARE(session.dtu.countLines("AT+UARTPARITY=EVEN"), 1 + session.window->maxRetry);
-    QCOMPARE(session.window->busy, 0);
     QCOMPARE(session.checkedRows(), 0);
     const auto [model, row] = rowOf(session.window.get(), QStringLiteral("UARTPARITY"));
     QCOMPARE(model->childValue(row, QStringLiteral("value")), QString());

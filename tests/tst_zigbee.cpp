@@ -1092,7 +1092,9 @@ void tst_Zigbee::keyWrite()
     const QString outcome =
         taken ? QStringLiteral("Save Parameter: Completed!") : QStringLiteral("Key|密钥 ERROR!");
     QVERIFY(PtyPair::pumpUntil([&] { return logLines(*window).contains(outcome); }, 30000));
-    QCOMPARE(window->busy, 0);
+    // A failed set holds the controls until the end of its Save, a tick later.
+    QVERIFY(PtyPair::pumpUntil([&] { return window->busy == 0; }, 30000));
+    QCOMPARE(window->pendingOperation, int(NoOperation));
     if (taken) {
         QCOMPARE(module.writesOf(key), 1);
         QCOMPARE(module.value(key), typed.toUpper());

@@ -46,11 +46,11 @@ QByteArray channelSetLine(int passIndex, const QStringList &values)
         .toLocal8Bit();
 }
 
-int tickCount(const QString &cell)
+int tickCount(const QString &cell, int fallback)
 {
     bool ok = false;
     const int count = cell.toInt(&ok);
-    return ok && count > 0 ? count : 0;
+    return ok && count >= 0 ? count : fallback;
 }
 
 void appendReplyByte(QByteArray &line, char byte)

@@ -28,8 +28,9 @@ QByteArray setLine(const QString &command, const QString &value);
 // line break.
 QByteArray channelSetLine(int passIndex, const QStringList &values);
 
-// A count of ticks from a row's cell: below 0, or no number, it is 0.
-int tickCount(const QString &cell);
+// A count of ticks from a row's cell. Below 0, or no number, it could never
+// count down: it is the fallback instead.
+int tickCount(const QString &cell, int fallback = 0);
 
 // A received or dispatched line read as text: a C string (up to its first NUL)
 // in the locale's 8-bit encoding, with every CR and LF removed.

@@ -2,6 +2,7 @@
 
 #include "atprotocol.h"
 #include "dataview.h"
+#include "fixedcommand.h"
 #include "mainwindowform.h"
 #include "rowtags.h"
 #include "xmlnodemodel.h"
@@ -38,8 +39,8 @@ void fillFromRow(CommandRecord &record, const XmlNodeModel *model, int row)
     record.description = model->childValue(row, descriptionTag());
     record.command = model->childValue(row, commandTag());
     // A pause or time-out that could never count down to 0 would hold the
-    // engine for good.
-    record.timeout = tickCount(model->childValue(row, timeoutTag()));
+    // engine for good; 0 is the model file's own "no time-out".
+    record.timeout = tickCount(model->childValue(row, timeoutTag()), kFixedCommandTimeout);
     record.timewait = tickCount(model->childValue(row, timewaitTag()));
     record.ackok = model->childValue(row, ackokTag());
     record.ackerror = model->childValue(row, ackerrorTag());
@@ -125,18 +126,25 @@ bool MainWindow::engineStepHandOver()
     return true;
 }
 
+// True while a line is still to go out, or a reply or the pause after one
+// still to come. The LF behind the last line may still be queued. A reply
+// still awaited counts too: back-spaces from the device can empty the sent
+// line before its reply has come.
+bool MainWindow::engineHasWork() const
+{
+    return commandQueue.size() > 1 || !currentCommandLine.isEmpty() || !txBuffer.isEmpty() ||
+           awaitingReply || timeWaitCountdown != 0;
+}
+
 void MainWindow::engineCompletion()
 {
-    // The LF behind the last line may still be queued. A reply still awaited
-    // holds the completion back too: back-spaces from the device can empty the
-    // sent line before its reply has come.
-    if (!busy || commandQueue.size() > 1 || !currentCommandLine.isEmpty() || !txBuffer.isEmpty() ||
-        awaitingReply)
+    if (!busy || engineHasWork())
         return;
     if (pendingOperation == LoadOperation) {
         checkAll(0);
-        appendLog(tr("Load Parameter: Completed!"));
-    } else if (pendingOperation == SaveOperation) {
+        if (!pendingOperationFailed)
+            appendLog(tr("Load Parameter: Completed!"));
+    } else if (pendingOperation == SaveOperation && !pendingOperationFailed) {
         appendLog(tr("Save Parameter: Completed!"));
     }
     if (pendingOperation != NoOperation) {
@@ -276,7 +284,9 @@ void MainWindow::engineGiveUp()
         } else if (currentCommand.kind == SetCommand) {
             appendLog(currentCommand.name + tr(" ERROR!"));
             checkAll(0);
-            setBusy(0);
+            // The lines behind still go out with the controls held; the end
+            // of the operation is then no completion.
+            pendingOperationFailed = true;
             auto clearValue = [](XmlNodeModel *model, int row) {
                 model->setChildValue(row, valueTag(), QString());
             };
@@ -381,5 +391,6 @@ void MainWindow::engineFillFromRows()
 void MainWindow::resetCommandEngine()
 {
     commandQueue.clear();
+    pendingOperationFailed = false;
     clearExchange(*this);
 }

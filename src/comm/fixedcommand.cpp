@@ -8,7 +8,8 @@ void prepareFixedCommand(CommandRecord &record, const QString &name, const QStri
     record.value.clear();
     record.description.clear();
     record.command = command;
-    record.timeout = qMax(timeout, 0);
+    // 0 is the wake-up's "never times out"; below 0 could never run down.
+    record.timeout = timeout < 0 ? kFixedCommandTimeout : timeout;
     // The wake-up's pause comes from the model file.
     record.timewait = qMax(timewait, 0);
     record.ackok = ackok;

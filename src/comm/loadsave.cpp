@@ -186,8 +186,9 @@ void MainWindow::loadChannels()
     if (workMode == Communication && portOpened != 0)
         return;
     // Starting here would reset the engine under the operation that runs and
-    // let the channel query's completion stand for it.
-    if (busy) {
+    // let the channel query's completion stand for it: a step, or a Load or
+    // Save with lines still to go, whatever the busy state says.
+    if (busy || operationStep != StepIdle || (pendingOperation != NoOperation && engineHasWork())) {
         appendLog(tr("Channel Parameter: Busy, try again when the operation has ended!"));
         return;
     }

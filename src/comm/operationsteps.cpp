@@ -197,146 +197,81 @@ void runModuleCheck(MainWindow &window, const QByteArray &replyText, bool finish
 
 } // namespace
 
+// One step per tick while an operation step is active: the reply lines by the
+// step's rules, then the step's own action.
 void MainWindow::runOperationStep()
 {
     if (!busy)
         setBusy(1);
+    const QByteArray replyText = stepReplyLines();
+    switch (operationStep) {
+    case StepEnterConfiguration:
+        stepEnterConfiguration();
+        break;
+    case StepIdentifyModel:
+        stepIdentifyModel();
+        break;
+    case StepGetVersion:
+        stepGetVersion();
+        break;
+    case StepGetCommandList:
+        stepGetCommandList();
+        break;
+    case StepRestoreFactory:
+        stepRestoreFactory();
+        break;
+    case StepSetTime:
+        stepSetTime();
+        break;
+    case StepGetTime:
+        stepGetTime(replyText);
+        break;
+    case StepGetImsi:
+        stepGetImsi(replyText);
+        break;
+    case StepGetImei:
+        stepGetImei(replyText);
+        break;
+    case StepResetIntoCommunication:
+        stepResetIntoCommunication();
+        break;
+    case StepAtTest:
+        stepAtTest();
+        break;
+    case StepCloseEcho:
+        stepCloseEcho();
+        break;
+    case StepGetOperateMode:
+        stepGetOperateMode();
+        break;
+    case StepVersionThenLoad:
+        stepVersionThenLoad();
+        break;
+    case StepAtTestBeforeCheck:
+        stepAtTestBeforeCheck();
+        break;
+    case StepModuleCheck:
+        runModuleCheck(*this, replyText, stepCommandFinished());
+        break;
+    case StepBinaryLoad:
+        stepBinaryLoad(replyText);
+        break;
+    case StepBinarySave:
+        stepBinarySave();
+        break;
+    case StepDelayedSaveAll:
+        stepDelayedSaveAll();
+        break;
+    default:
+        break;
+    }
+}
 
-    // What the device sent besides its echo and its acknowledgement.
+// The tick's reply lines, each read by the rules of the current step; returns
+// what the device sent besides its echo and its acknowledgement.
+QByteArray MainWindow::stepReplyLines()
+{
     QByteArray replyText;
-
-    // Settles the step's command: a pause of timewait ticks, then the action.
-    auto commandDone = [this]() {
-        retryCount = 0;
-        awaitingReply = 0;
-        replyError = NoReplyError;
-        replyTimeoutCountdown = 0;
-        commandQueue.clear();
-        txBuffer.clear();
-        timeWaitCountdown = currentCommand.timewait;
-        if (timeWaitCountdown == 0)
-            resetCommandEngine();
-    };
-
-    // The common end of a step: back to idle with the controls released.
-    auto endStep = [this]() {
-        resetCommandEngine();
-        operationStep = StepIdle;
-        setBusy(0);
-    };
-
-    // The end of the AT test and of the operate-mode query.
-    auto singleOperateThenLoad = [this]() {
-        multipleOperate = 0;
-        replyError = NoReplyError;
-        resetCommandEngine();
-        appendLog(tr("Operate Mode: Single!"));
-        operationStep = StepIdle;
-        setBusy(0);
-        if (batchMode != 1) {
-            announceReady = true;
-            on_pushButton_7_clicked();
-        } else {
-            announceReady = false;
-            appendLog(tr("Configuration can be modified now!"));
-        }
-    };
-
-    auto handleLine = [&](const QString &line) {
-        const int step = operationStep;
-        if (step == StepBinarySave) {
-            // The acknowledgement of the framed write-all; any other line is ignored.
-            if (!currentCommand.ackok.isEmpty() && line.contains(currentCommand.ackok)) {
-                commandDone();
-            } else if (!currentCommand.ackerror.isEmpty() &&
-                       line.contains(currentCommand.ackerror)) {
-                appendLog(tr("Save All Parameter Error"));
-                awaitingReply = 0;
-                replyError = ErrorReply;
-                replyTimeoutCountdown = 0;
-            }
-            return;
-        }
-        if (step == StepIdentifyModel) {
-            if (currentCommand.ackok.isEmpty())
-                return;
-            // The reply stays awaited whatever the line names, so a banner
-            // without its acknowledgement still times out.
-            const int index = identifyModelFromVersion(line);
-            if (index >= 0) {
-                // Loads the model's file and rebuilds the pages at once.
-                ui->comboBox_8->setCurrentIndex(index);
-            }
-            if (line.contains(currentCommand.ackok) ||
-                line.contains(QLatin1String("BOOTLOADER VERSION")))
-                commandDone();
-            return;
-        }
-        if (step == StepEnterConfiguration) {
-            if (!currentCommand.ackok.isEmpty() &&
-                (line.contains(QLatin1String("OKOK")) || line.contains(QLatin1String("AT+LIST")))) {
-                commandDone();
-                return;
-            }
-            const QString &error = currentCommand.ackerror;
-            const QString sent = lineText(currentCommand.command.toLocal8Bit());
-            if (!error.isEmpty() && !ui->checkBox->isChecked() &&
-                (line.compare(error, Qt::CaseInsensitive) == 0 ||
-                 line.compare(sent, Qt::CaseInsensitive) == 0 ||
-                 line.compare(sent + error, Qt::CaseInsensitive) == 0)) {
-                // Take the device's echo of the wake string off the Data view.
-                const qsizetype nul = replyLine.indexOf('\0');
-                int count =
-                    int(QString::fromLocal8Bit(nul < 0 ? replyLine : replyLine.left(nul)).size());
-                if (ui->checkBox_4->isChecked())
-                    ++count;
-                dataView->removeBeforeLast(count);
-            }
-            return;
-        }
-        if (!awaitingReply)
-            return;
-        if (step == StepAtTest && awaitingReply == 1) {
-            // The sent command keeps its CR, which no line holds: the first
-            // line is passed over as the echo, the generic rule reads the rest.
-            QString sent = currentCommand.command;
-            sent.remove(QLatin1Char(kLf));
-            if (!line.contains(sent, Qt::CaseInsensitive)) {
-                awaitingReply = 2;
-                return;
-            }
-        }
-
-        const QString sent = lineText(currentCommand.command.toLocal8Bit());
-        const bool anyLineSettles = step == StepGetTime || step == StepGetCommandList;
-        switch (classifyStepReply(line, currentCommand.ackok, currentCommand.ackerror, sent,
-                                  anyLineSettles)) {
-        case StepReply::Success:
-            retryCount = 0;
-            awaitingReply = 0;
-            replyError = NoReplyError;
-            replyTimeoutCountdown = 0;
-            if (currentCommand.timewait == 0)
-                resetCommandEngine();
-            else
-                timeWaitCountdown = currentCommand.timewait;
-            break;
-        case StepReply::ErrorLine:
-            awaitingReply = 0;
-            replyError = ErrorReply;
-            replyTimeoutCountdown = 0;
-            // Without a pause the engine's retry takes over at once.
-            if (currentCommand.timewait != 0)
-                timeWaitCountdown = currentCommand.timewait;
-            break;
-        case StepReply::Text:
-            replyText += replyLine;
-            break;
-        case StepReply::Ignored:
-            break;
-        }
-    };
-
     const QByteArray input = std::exchange(rxBuffer, QByteArray());
     for (const char byte : input) {
         if (byte == kLf)
@@ -346,225 +281,416 @@ void MainWindow::runOperationStep()
             continue;
         }
         replyLine.append(byte);
-        handleLine(lineText(replyLine));
+        stepReplyLine(lineText(replyLine), replyText);
         replyLine.clear();
     }
+    return replyText;
+}
 
-    // The step's action. "Finished" means the record's command has been cleared:
-    // by the reset after a settling reply, the end of the pause, or a give-up.
-    const bool finished = currentCommand.command.isEmpty();
+void MainWindow::stepReplyLine(const QString &line, QByteArray &replyText)
+{
     switch (operationStep) {
-    case StepEnterConfiguration:
-        if (!finished) {
-            // Wake-up cycle: the wake strings carry no time-out; a new one is
-            // queued every pressTimeInt + 1 ticks until the device answers.
-            if (!awaitingReply)
-                break;
-            if (stepCountdown != 0) {
-                --stepCountdown;
-                break;
-            }
-            awaitingReply = 0;
-            stepCountdown = pressTimeInt;
-            currentCommandLine.clear();
-            if (wakeAttempt >= 0 && wakeAttempt <= kLastTenSAttempt) {
-                currentCommand.command = QLatin1String(kWakeTenS);
-                currentCommand.ackok = QStringLiteral("AT+LIST");
-                wakeVariant = WakeTenS;
-                commandQueue += currentCommand.command.toLocal8Bit();
-            } else if (wakeAttempt > kLastTenSAttempt && wakeAttempt < kWakeAttempts) {
-                currentCommand.command = QLatin1String(kWakeTriplePlus);
-                currentCommand.ackok = QStringLiteral("OKOK");
-                wakeVariant = WakeTriplePlus;
-                commandQueue += currentCommand.command.toLocal8Bit();
-            }
-            ++wakeAttempt;
-            if (wakeAttempt == kWakeAttempts)
-                wakeAttempt = 0;
-            break;
-        }
-        appendLog(tr(">>>Into Configuration: Success!"));
-        resetCommandEngine();
-        operationStep = StepIdentifyModel;
-        prepareFixedCommand(currentCommand, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
-                            kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
-        commandQueue += currentCommand.command.toLocal8Bit();
-        setBusy(1);
-        appendLog(tr(">>>Get Version..."));
-        break;
-    case StepIdentifyModel: {
-        if (!finished)
-            break;
-        appendLog(tr("Get Version: Success!"));
-        resetCommandEngine();
-        // The operate mode follows from the model the version reply selected.
-        const QString model = ui->comboBox_8->currentText();
-        if (isSetBModel(model) ||
-            (model == QLatin1String("KM5939") && wakeVariant == WakeTriplePlus)) {
-            multipleOperate = 0;
-            replyError = NoReplyError;
-            endStep();
-            if (batchMode == 1) {
-                announceReady = false;
-                appendLog(tr("Operate Mode: Multiple!"));
-                multipleOperate = 1;
-                on_pushButton_7_clicked();
-            } else {
-                multipleOperate = 0;
-                appendLog(tr("Operate Mode: Single!"));
-                setBusy(0);
-                announceReady = true;
-                on_pushButton_7_clicked();
-            }
-            appendLog(QStringLiteral("this"));
-        } else {
-            multipleOperate = 0;
-            replyError = NoReplyError;
-            resetCommandEngine();
-            appendLog(tr("Operate Mode: Single!"));
-            operationStep = StepIdle;
-            setBusy(0);
-            on_pushButton_7_clicked();
-        }
-        break;
-    }
-    case StepGetVersion:
-        if (!finished)
-            break;
-        appendLog(tr("Get Version: Success!"));
-        endStep();
-        break;
-    case StepGetCommandList:
-        if (!finished)
-            break;
-        appendLog(tr("Get Command: Success!"));
-        endStep();
-        break;
-    case StepRestoreFactory:
-        if (!finished)
-            break;
-        appendLog(tr("Restore Factory: Success!"));
-        endStep();
-        on_pushButton_7_clicked();
-        break;
-    case StepSetTime:
-        if (!finished)
-            break;
-        appendLog(tr("Set TIME: Success!"));
-        endStep();
-        break;
-    case StepGetTime:
-    case StepGetImsi:
-    case StepGetImei: {
-        if (!replyText.isEmpty() && !replyError)
-            appendLog(QString::fromLocal8Bit(replyText));
-        if (!finished)
-            break;
-        const int step = operationStep;
-        if (step == StepGetTime)
-            appendLog(tr("Get TIME: Success!"));
-        else if (step == StepGetImsi)
-            appendLog(tr("Get IMSI: Success!"));
-        else
-            appendLog(tr("Get IMEI: Success!"));
-        endStep();
-        break;
-    }
-    case StepResetIntoCommunication:
-        if (stepCountdown != 0) {
-            --stepCountdown;
-            break;
-        }
-        appendLog(tr(">>>Resetting...Please wait till the device is online!"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        if (ui->comboBox_7->currentIndex() == ZigBeeDevice) {
-            QByteArray reset("fc0091876a35");
-            sendHexWithChecksum(reset);
-        } else {
-            // Straight to the port: Communication mode writes it on this tick.
-            txBuffer += "AT+RESET\r\n";
-        }
-        setBusy(0);
-        ui->radioButton_2->click();
-        break;
-    case StepAtTest:
-        if (!finished)
-            break;
-        appendLog(tr("AT Test: Success!"));
-        singleOperateThenLoad();
-        break;
-    case StepCloseEcho:
-        if (!finished)
-            break;
-        appendLog(tr("Close Echo: Success!"));
-        resetCommandEngine();
-        operationStep = StepGetOperateMode;
-        prepareFixedCommand(currentCommand, tr("Get Operate Mode"),
-                            QStringLiteral("AT+SUPBATCH\r\n"), kFixedCommandTimeout,
-                            kFixedCommandTimeWait, QStringLiteral("OK"));
-        commandQueue += currentCommand.command.toLocal8Bit();
-        setBusy(1);
-        appendLog(tr(">>>Get Operate Mode..."));
-        break;
-    case StepGetOperateMode:
-        // The reply is not waited for.
-        singleOperateThenLoad();
-        break;
-    case StepVersionThenLoad:
-        if (!finished)
-            break;
-        appendLog(tr("Get Version: Success!"));
-        endStep();
-        on_pushButton_7_clicked();
-        break;
-    case StepAtTestBeforeCheck:
-        if (!finished)
-            break;
-        appendLog(tr("AT Test: Success!"));
-        resetCommandEngine();
-        startModuleCheck(*this);
-        break;
-    case StepModuleCheck:
-        runModuleCheck(*this, replyText, finished);
-        break;
-    case StepBinaryLoad: {
-        if (!replyText.isEmpty() && !replyError)
-            loadFrameBuffer += replyText;
-        if (!finished || replyError)
-            break;
-        if (!currentCommandLine.isEmpty())
-            loadFrameBuffer.replace(currentCommandLine, QByteArray());
-        const bool parsed = moduleModel == kBracedReadAllModel ? VRxx52_LoadAll_Pro(loadFrameBuffer)
-                                                               : LoadAll_Pro(loadFrameBuffer);
-        resetCommandEngine();
-        appendLog(parsed ? tr("Load Parameter: Success!") : tr("Load Parameter: Exceptional!"));
-        operationStep = StepIdle;
-        setBusy(0);
-        if (announceReady) {
-            announceReady = false;
-            appendLog(tr("Configuration can be modified now!"));
-        }
-        break;
-    }
     case StepBinarySave:
-        if (!finished)
-            break;
-        appendLog(tr("svae all paramter success"));
-        resetCommandEngine();
-        operationStep = StepIdle;
-        // Busy stays set; the engine's completion of the save clears it.
-        setBusy(1);
-        break;
-    case StepDelayedSaveAll:
-        if (!finished)
-            break;
-        QThread::msleep(kSaveAllDelayMs);
-        VRxx52_on_saveAll_clicked_fun();
-        break;
+        binarySaveLine(line);
+        return;
+    case StepIdentifyModel:
+        identifyModelLine(line);
+        return;
+    case StepEnterConfiguration:
+        enterConfigurationLine(line);
+        return;
     default:
         break;
     }
+    if (!awaitingReply)
+        return;
+    if (operationStep == StepAtTest && awaitingReply == 1) {
+        // The sent command keeps its CR, which no line holds: the first
+        // line is passed over as the echo, the generic rule reads the rest.
+        QString sent = currentCommand.command;
+        sent.remove(QLatin1Char(kLf));
+        if (!line.contains(sent, Qt::CaseInsensitive)) {
+            awaitingReply = 2;
+            return;
+        }
+    }
+    genericStepLine(line, replyText);
+}
+
+// The acknowledgement of the framed write-all; any other line is ignored.
+void MainWindow::binarySaveLine(const QString &line)
+{
+    if (!currentCommand.ackok.isEmpty() && line.contains(currentCommand.ackok)) {
+        stepCommandDone();
+    } else if (!currentCommand.ackerror.isEmpty() && line.contains(currentCommand.ackerror)) {
+        appendLog(tr("Save All Parameter Error"));
+        awaitingReply = 0;
+        replyError = ErrorReply;
+        replyTimeoutCountdown = 0;
+    }
+}
+
+void MainWindow::identifyModelLine(const QString &line)
+{
+    if (currentCommand.ackok.isEmpty())
+        return;
+    // The reply stays awaited whatever the line names, so a banner
+    // without its acknowledgement still times out.
+    const int index = identifyModelFromVersion(line);
+    if (index >= 0) {
+        // Loads the model's file and rebuilds the pages at once.
+        ui->comboBox_8->setCurrentIndex(index);
+    }
+    if (line.contains(currentCommand.ackok) || line.contains(QLatin1String("BOOTLOADER VERSION")))
+        stepCommandDone();
+}
+
+void MainWindow::enterConfigurationLine(const QString &line)
+{
+    if (!currentCommand.ackok.isEmpty() &&
+        (line.contains(QLatin1String("OKOK")) || line.contains(QLatin1String("AT+LIST")))) {
+        stepCommandDone();
+        return;
+    }
+    const QString &error = currentCommand.ackerror;
+    const QString sent = lineText(currentCommand.command.toLocal8Bit());
+    if (!error.isEmpty() && !ui->checkBox->isChecked() &&
+        (line.compare(error, Qt::CaseInsensitive) == 0 ||
+         line.compare(sent, Qt::CaseInsensitive) == 0 ||
+         line.compare(sent + error, Qt::CaseInsensitive) == 0)) {
+        // Take the device's echo of the wake string off the Data view.
+        const qsizetype nul = replyLine.indexOf('\0');
+        int count = int(QString::fromLocal8Bit(nul < 0 ? replyLine : replyLine.left(nul)).size());
+        if (ui->checkBox_4->isChecked())
+            ++count;
+        dataView->removeBeforeLast(count);
+    }
+}
+
+// The rule of the one-shot commands: the acknowledgement, an error line, or
+// reply text for the step to show.
+void MainWindow::genericStepLine(const QString &line, QByteArray &replyText)
+{
+    const int step = operationStep;
+    const QString sent = lineText(currentCommand.command.toLocal8Bit());
+    const bool anyLineSettles = step == StepGetTime || step == StepGetCommandList;
+    switch (classifyStepReply(line, currentCommand.ackok, currentCommand.ackerror, sent,
+                              anyLineSettles)) {
+    case StepReply::Success:
+        retryCount = 0;
+        awaitingReply = 0;
+        replyError = NoReplyError;
+        replyTimeoutCountdown = 0;
+        if (currentCommand.timewait == 0)
+            resetCommandEngine();
+        else
+            timeWaitCountdown = currentCommand.timewait;
+        break;
+    case StepReply::ErrorLine:
+        awaitingReply = 0;
+        replyError = ErrorReply;
+        replyTimeoutCountdown = 0;
+        // Without a pause the engine's retry takes over at once.
+        if (currentCommand.timewait != 0)
+            timeWaitCountdown = currentCommand.timewait;
+        break;
+    case StepReply::Text:
+        replyText += replyLine;
+        break;
+    case StepReply::Ignored:
+        break;
+    }
+}
+
+// Settles the step's command: a pause of timewait ticks, then the action.
+void MainWindow::stepCommandDone()
+{
+    retryCount = 0;
+    awaitingReply = 0;
+    replyError = NoReplyError;
+    replyTimeoutCountdown = 0;
+    commandQueue.clear();
+    txBuffer.clear();
+    timeWaitCountdown = currentCommand.timewait;
+    if (timeWaitCountdown == 0)
+        resetCommandEngine();
+}
+
+// The record's command has been cleared: by the reset after a settling reply,
+// the end of the pause, or a give-up.
+bool MainWindow::stepCommandFinished() const
+{
+    return currentCommand.command.isEmpty();
+}
+
+// The common end of a step: back to idle with the controls released.
+void MainWindow::endStep()
+{
+    resetCommandEngine();
+    operationStep = StepIdle;
+    setBusy(0);
+}
+
+// The end of a one-shot command once it is finished: its success line. True
+// when the step ended.
+bool MainWindow::endOneShotStep(const QString &success)
+{
+    if (!stepCommandFinished())
+        return false;
+    appendLog(success);
+    endStep();
+    return true;
+}
+
+// The end of the AT test and of the operate-mode query.
+void MainWindow::singleOperateThenLoad()
+{
+    multipleOperate = 0;
+    replyError = NoReplyError;
+    resetCommandEngine();
+    appendLog(tr("Operate Mode: Single!"));
+    operationStep = StepIdle;
+    setBusy(0);
+    if (batchMode != 1) {
+        announceReady = true;
+        on_pushButton_7_clicked();
+    } else {
+        announceReady = false;
+        appendLog(tr("Configuration can be modified now!"));
+    }
+}
+
+// The wake-up until the device answers, then the version query.
+void MainWindow::stepEnterConfiguration()
+{
+    if (!stepCommandFinished()) {
+        wakeUpCycle();
+        return;
+    }
+    appendLog(tr(">>>Into Configuration: Success!"));
+    resetCommandEngine();
+    operationStep = StepIdentifyModel;
+    prepareFixedCommand(currentCommand, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
+                        kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
+    commandQueue += currentCommand.command.toLocal8Bit();
+    setBusy(1);
+    appendLog(tr(">>>Get Version..."));
+}
+
+// The wake strings carry no time-out; a new one is queued every
+// pressTimeInt + 1 ticks until the device answers.
+void MainWindow::wakeUpCycle()
+{
+    if (!awaitingReply)
+        return;
+    if (stepCountdown != 0) {
+        --stepCountdown;
+        return;
+    }
+    awaitingReply = 0;
+    stepCountdown = pressTimeInt;
+    currentCommandLine.clear();
+    if (wakeAttempt >= 0 && wakeAttempt <= kLastTenSAttempt) {
+        currentCommand.command = QLatin1String(kWakeTenS);
+        currentCommand.ackok = QStringLiteral("AT+LIST");
+        wakeVariant = WakeTenS;
+        commandQueue += currentCommand.command.toLocal8Bit();
+    } else if (wakeAttempt > kLastTenSAttempt && wakeAttempt < kWakeAttempts) {
+        currentCommand.command = QLatin1String(kWakeTriplePlus);
+        currentCommand.ackok = QStringLiteral("OKOK");
+        wakeVariant = WakeTriplePlus;
+        commandQueue += currentCommand.command.toLocal8Bit();
+    }
+    ++wakeAttempt;
+    if (wakeAttempt == kWakeAttempts)
+        wakeAttempt = 0;
+}
+
+// The version reply has picked the model; the operate mode follows from it.
+void MainWindow::stepIdentifyModel()
+{
+    if (!stepCommandFinished())
+        return;
+    appendLog(tr("Get Version: Success!"));
+    resetCommandEngine();
+    const QString model = ui->comboBox_8->currentText();
+    if (isSetBModel(model) || (model == QLatin1String("KM5939") && wakeVariant == WakeTriplePlus)) {
+        multipleOperate = 0;
+        replyError = NoReplyError;
+        endStep();
+        if (batchMode == 1) {
+            announceReady = false;
+            appendLog(tr("Operate Mode: Multiple!"));
+            multipleOperate = 1;
+            on_pushButton_7_clicked();
+        } else {
+            multipleOperate = 0;
+            appendLog(tr("Operate Mode: Single!"));
+            setBusy(0);
+            announceReady = true;
+            on_pushButton_7_clicked();
+        }
+        appendLog(QStringLiteral("this"));
+    } else {
+        multipleOperate = 0;
+        replyError = NoReplyError;
+        resetCommandEngine();
+        appendLog(tr("Operate Mode: Single!"));
+        operationStep = StepIdle;
+        setBusy(0);
+        on_pushButton_7_clicked();
+    }
+}
+
+void MainWindow::stepGetVersion()
+{
+    endOneShotStep(tr("Get Version: Success!"));
+}
+
+void MainWindow::stepGetCommandList()
+{
+    endOneShotStep(tr("Get Command: Success!"));
+}
+
+// The factory settings are read back at once.
+void MainWindow::stepRestoreFactory()
+{
+    if (endOneShotStep(tr("Restore Factory: Success!")))
+        on_pushButton_7_clicked();
+}
+
+void MainWindow::stepSetTime()
+{
+    endOneShotStep(tr("Set TIME: Success!"));
+}
+
+// The clock, the IMSI and the IMEI: what the device sent is logged as it comes.
+void MainWindow::logStepReply(const QByteArray &replyText)
+{
+    if (!replyText.isEmpty() && !replyError)
+        appendLog(QString::fromLocal8Bit(replyText));
+}
+
+void MainWindow::stepGetTime(const QByteArray &replyText)
+{
+    logStepReply(replyText);
+    endOneShotStep(tr("Get TIME: Success!"));
+}
+
+void MainWindow::stepGetImsi(const QByteArray &replyText)
+{
+    logStepReply(replyText);
+    endOneShotStep(tr("Get IMSI: Success!"));
+}
+
+void MainWindow::stepGetImei(const QByteArray &replyText)
+{
+    logStepReply(replyText);
+    endOneShotStep(tr("Get IMEI: Success!"));
+}
+
+// A CR calms the device; kResetDelay ticks later "AT+RESET" and Communication mode.
+void MainWindow::stepResetIntoCommunication()
+{
+    if (stepCountdown != 0) {
+        --stepCountdown;
+        return;
+    }
+    appendLog(tr(">>>Resetting...Please wait till the device is online!"));
+    resetCommandEngine();
+    operationStep = StepIdle;
+    if (ui->comboBox_7->currentIndex() == ZigBeeDevice) {
+        QByteArray reset("fc0091876a35");
+        sendHexWithChecksum(reset);
+    } else {
+        // Straight to the port: Communication mode writes it on this tick.
+        txBuffer += "AT+RESET\r\n";
+    }
+    setBusy(0);
+    ui->radioButton_2->click();
+}
+
+void MainWindow::stepAtTest()
+{
+    if (!stepCommandFinished())
+        return;
+    appendLog(tr("AT Test: Success!"));
+    singleOperateThenLoad();
+}
+
+void MainWindow::stepCloseEcho()
+{
+    if (!stepCommandFinished())
+        return;
+    appendLog(tr("Close Echo: Success!"));
+    resetCommandEngine();
+    operationStep = StepGetOperateMode;
+    prepareFixedCommand(currentCommand, tr("Get Operate Mode"), QStringLiteral("AT+SUPBATCH\r\n"),
+                        kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
+    commandQueue += currentCommand.command.toLocal8Bit();
+    setBusy(1);
+    appendLog(tr(">>>Get Operate Mode..."));
+}
+
+// The reply is not waited for.
+void MainWindow::stepGetOperateMode()
+{
+    singleOperateThenLoad();
+}
+
+void MainWindow::stepVersionThenLoad()
+{
+    if (endOneShotStep(tr("Get Version: Success!")))
+        on_pushButton_7_clicked();
+}
+
+void MainWindow::stepAtTestBeforeCheck()
+{
+    if (!stepCommandFinished())
+        return;
+    appendLog(tr("AT Test: Success!"));
+    resetCommandEngine();
+    startModuleCheck(*this);
+}
+
+// The frame of the read-all is collected, then parsed once the reply is in.
+void MainWindow::stepBinaryLoad(const QByteArray &replyText)
+{
+    if (!replyText.isEmpty() && !replyError)
+        loadFrameBuffer += replyText;
+    if (!stepCommandFinished() || replyError)
+        return;
+    if (!currentCommandLine.isEmpty())
+        loadFrameBuffer.replace(currentCommandLine, QByteArray());
+    const bool parsed = moduleModel == kBracedReadAllModel ? VRxx52_LoadAll_Pro(loadFrameBuffer)
+                                                           : LoadAll_Pro(loadFrameBuffer);
+    resetCommandEngine();
+    appendLog(parsed ? tr("Load Parameter: Success!") : tr("Load Parameter: Exceptional!"));
+    operationStep = StepIdle;
+    setBusy(0);
+    if (announceReady) {
+        announceReady = false;
+        appendLog(tr("Configuration can be modified now!"));
+    }
+}
+
+void MainWindow::stepBinarySave()
+{
+    if (!stepCommandFinished())
+        return;
+    appendLog(tr("svae all paramter success"));
+    resetCommandEngine();
+    operationStep = StepIdle;
+    // Busy stays set; the engine's completion of the save clears it.
+    setBusy(1);
+}
+
+void MainWindow::stepDelayedSaveAll()
+{
+    if (!stepCommandFinished())
+        return;
+    QThread::msleep(kSaveAllDelayMs);
+    VRxx52_on_saveAll_clicked_fun();
 }
 
 void MainWindow::on_pushButton_12_clicked()
@@ -613,6 +739,9 @@ void MainWindow::on_radioButton_2_clicked()
         return;
     workMode = Communication;
     operationStep = StepIdle;
+    // What ran is dropped and must not be reported completed later.
+    pendingOperation = NoOperation;
+    transferMode = TransferNone;
     resetCommandEngine();
     setBusy(serialPort ? 0 : 1);
 }
@@ -622,7 +751,9 @@ void MainWindow::on_pushButton_11_clicked()
     if (workMode != Configuration)
         return;
     resetCommandEngine();
-    // A Load or Save cut short here must not be reported completed.
+    // A step, a Load or a Save cut short here must not be reported a success
+    // or completed; the next tick's completion releases the controls.
+    operationStep = StepIdle;
     pendingOperation = NoOperation;
     transferMode = TransferNone;
 }

@@ -229,6 +229,7 @@ void MainWindow::on_pushButton_2_clicked()
         appendLog(tr(">>>Close serial port success!"));
         saveConfigXml(configFileName, &configDoc, sectionSerial);
         operationStep = StepIdle;
+        pendingOperation = NoOperation;
         transferMode = TransferNone;
         setBusy(1);
         resetCommandEngine();

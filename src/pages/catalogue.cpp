@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "atprotocol.h"
+#include "fixedcommand.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "rowtags.h"
@@ -87,8 +89,9 @@ bool MainWindow::loadModuleXml(const QString &fileName, QDomDocument *doc, const
                 record->value = itemField(item, valueTag());
                 record->description = itemField(item, descriptionTag());
                 record->command = itemField(item, commandTag()) + QStringLiteral("\r\n");
-                record->timeout = itemField(item, timeoutTag()).toInt();
-                record->timewait = itemField(item, timewaitTag()).toInt();
+                // Counts that could never run down would hold the check for good.
+                record->timeout = tickCount(itemField(item, timeoutTag()), kFixedCommandTimeout);
+                record->timewait = tickCount(itemField(item, timewaitTag()));
                 record->ackok = itemField(item, ackokTag());
                 record->ackerror = itemField(item, ackerrorTag());
                 record->id = itemField(item, idTag()).toInt(nullptr, 16);

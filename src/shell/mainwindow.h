@@ -160,6 +160,8 @@ public:
     int replyError = NoReplyError;
     int busy = 0;
     int pendingOperation = NoOperation;
+    // A set of the pending operation was given up: its end is no completion.
+    bool pendingOperationFailed = false;
     // 64 bits: a stream at full speed passes 2 GiB within minutes.
     qint64 sentByteCount = 0;
     qint64 receivedByteCount = 0;
@@ -284,6 +286,7 @@ private:
     // The stages of runCommandEngine, in the order a tick runs them.
     bool engineTimeWait();
     bool engineStepHandOver();
+    bool engineHasWork() const;
     void engineCompletion();
     void engineReplyLines();
     void engineBackspace();
@@ -292,6 +295,40 @@ private:
     void engineGiveUp();
     void engineDispatch();
     void engineFillFromRows();
+
+    // runOperationStep: the reply lines by the rules of the step, then the
+    // step's own action, one helper per step.
+    QByteArray stepReplyLines();
+    void stepReplyLine(const QString &line, QByteArray &replyText);
+    void binarySaveLine(const QString &line);
+    void identifyModelLine(const QString &line);
+    void enterConfigurationLine(const QString &line);
+    void genericStepLine(const QString &line, QByteArray &replyText);
+    void stepCommandDone();
+    bool stepCommandFinished() const;
+    void endStep();
+    bool endOneShotStep(const QString &success);
+    void singleOperateThenLoad();
+    void logStepReply(const QByteArray &replyText);
+    void stepEnterConfiguration();
+    void wakeUpCycle();
+    void stepIdentifyModel();
+    void stepGetVersion();
+    void stepGetCommandList();
+    void stepRestoreFactory();
+    void stepSetTime();
+    void stepGetTime(const QByteArray &replyText);
+    void stepGetImsi(const QByteArray &replyText);
+    void stepGetImei(const QByteArray &replyText);
+    void stepResetIntoCommunication();
+    void stepAtTest();
+    void stepCloseEcho();
+    void stepGetOperateMode();
+    void stepVersionThenLoad();
+    void stepAtTestBeforeCheck();
+    void stepBinaryLoad(const QByteArray &replyText);
+    void stepBinarySave();
+    void stepDelayedSaveAll();
 
 private slots:
     void on_checkBox_7_toggled(bool checked);
