@@ -40,9 +40,11 @@ inline constexpr int kLongestLine = 1024;
 // Once doc holds more than bound allows, its oldest text goes, down to three
 // quarters of the bound, so that the fixed cost of a cut (the document's
 // layout is told of the change, some 0.1 ms) comes once per quarter of the
-// bound and not with every line. A cut for the characters ends at the next
-// line start when the cut line is not the last one (a continued line counts as
-// one). Returns whether anything was dropped.
+// bound and not with every line. A cut for the characters goes on to the
+// start of the document's next line (a continued line's next part too) when
+// that is at most kLongestLine characters on, and is inside the line
+// otherwise: a long line does not take the history with it. Returns whether
+// anything was dropped.
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 
 // The length and line breaks of the longest start of text within amount,
