@@ -6,6 +6,8 @@
 #include "mainwindowform.h"
 #include "testsupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -54,6 +56,8 @@ private slots:
     void cutInsideALongLineKeepsTheBound_data();
     void cutInsideALongLineKeepsTheBound();
     void editsAfterACutAtAContinuation();
+    void copyGivesTheTextAsReceived_data();
+    void copyGivesTheTextAsReceived();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -728,6 +732,63 @@ void TestViews::editsAfterACutAtAContinuation()
     QCOMPARE(dataView.text(), part);
     dataView.removeBeforeLast(int(part.size()));
     QCOMPARE(dataView.text(), QStringLiteral("9"));
+}
+
+void TestViews::copyGivesTheTextAsReceived_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    // The first line of the document that continues the one before it.
+    QTest::addColumn<int>("continuedLine");
+
+    QStringList hex;
+    for (int frame = 0; frame < 16; ++frame) {
+        QString piece;
+        for (int i = 0; i < 230; ++i)
+            piece += QString::number((frame * 230 + i) % 256, 16).rightJustified(2, u'0') + u' ';
+        hex << piece;
+    }
+    QTest::newRow("hex without line breaks") << hex << 1;
+    const QString base64 = QByteArray(2760, 'q').toBase64();
+    QTest::newRow("a long line among short ones")
+        << QStringList{"first\r\n", base64.left(1000), base64.mid(1000, 1500), base64.mid(2500),
+                       "\r\nlast"}
+        << 2;
+}
+
+void TestViews::copyGivesTheTextAsReceived()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(int, continuedLine);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPlainTextEdit reference;
+    for (const QString &piece : std::as_const(pieces)) {
+        reference.moveCursor(QTextCursor::End);
+        reference.insertPlainText(piece);
+        window->appendData(piece);
+        window->flushDrawing();
+        QCoreApplication::processEvents();
+    }
+    const QString shown = reference.toPlainText();
+    QTextDocument *doc = data()->document();
+    QVERIFY(doc->blockCount() > reference.document()->blockCount());
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(data(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(data(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), shown);
+
+    // A part across the break before a continued line: the lines before it
+    // are the received ones, so its place in the text is its place here.
+    const int start = doc->findBlockByNumber(continuedLine).position() - 10;
+    QTextCursor part(doc);
+    part.setPosition(start);
+    part.setPosition(start + 20, QTextCursor::KeepAnchor);
+    data()->setTextCursor(part);
+    QTest::keyClick(data(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), shown.mid(start, 19));
 }
 
 QTEST_MAIN(TestViews)

@@ -1,6 +1,7 @@
 #include "dataview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -124,6 +125,27 @@ void keepGlyphsOfNewestLines(QTextDocument *doc, int changedBlock)
         // glyphs and lines, and the block is laid out again when next shown.
         block.layout()->setText(QString());
     }
+}
+
+// The plain text of doc between the positions from and to, without the
+// breaks of continued lines.
+QString receivedText(const QTextDocument *doc, int from, int to)
+{
+    // toPlainText gives one character for every position of the document.
+    const QString plain = doc->toPlainText();
+    QString text;
+    text.reserve(to - from);
+    int at = from;
+    for (QTextBlock block = doc->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.userState() != kContinuedLine)
+            continue;
+        const int lineBreak = block.position() - 1;
+        text += QStringView(plain).mid(at, lineBreak - at);
+        at = lineBreak + 1;
+    }
+    text += QStringView(plain).mid(at, to - at);
+    return text;
 }
 
 } // namespace
@@ -391,15 +413,8 @@ void DataView::removeBeforeLast(int count)
 
 QString DataView::text() const
 {
-    // toPlainText gives one character for every position of the document.
     const QTextDocument *doc = view->document();
-    QString text = doc->toPlainText();
-    for (QTextBlock block = doc->lastBlock(); block.isValid() && block != doc->begin();
-         block = block.previous()) {
-        if (block.userState() == kContinuedLine)
-            text.remove(block.position() - 1, 1);
-    }
-    return text;
+    return receivedText(doc, 0, doc->characterCount() - 1);
 }
 
 void DataView::clear()
@@ -409,4 +424,12 @@ void DataView::clear()
     waitingLineBreaks = 0;
     emptyViewFirst = false;
     view->clear();
+}
+
+QMimeData *DataTextEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    auto *mime = new QMimeData;
+    mime->setText(receivedText(document(), selection.selectionStart(), selection.selectionEnd()));
+    return mime;
 }

@@ -2,13 +2,14 @@
 #define DATAVIEW_H
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+class QMimeData;
 class QTextCursor;
 class QTextDocument;
-class QPlainTextEdit;
 
 // An amount of text: characters (line breaks included) and lines. As a view's
 // bound, the newest text it keeps, whichever limit is reached first.
@@ -112,6 +113,18 @@ private:
     qsizetype waitingCharacters = 0;
     qsizetype waitingLineBreaks = 0;
     bool emptyViewFirst = false;
+};
+
+// The Data view's widget: a copy or a drag of it gives the text as received,
+// without the breaks of continued lines (the view's own copy would keep
+// them, as line breaks that never came).
+class DataTextEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
 };
 
 #endif // DATAVIEW_H
