@@ -716,6 +716,17 @@ void TestViews::cutInsideALongLineKeepsTheBound()
     for (int i = 0; i < 3; ++i)
         edited.remove(edited.size() - 2, 1);
     QCOMPARE(dataView.text(), edited);
+
+    if (shown) {
+        // Scrolled back to the cut, the view shows what the same text given
+        // at once shows.
+        QCoreApplication::processEvents();
+        view.verticalScrollBar()->setValue(0);
+        const QImage cut = view.viewport()->grab().toImage();
+        view.setPlainText(view.toPlainText());
+        view.verticalScrollBar()->setValue(0);
+        QCOMPARE(view.viewport()->grab().toImage(), cut);
+    }
 }
 
 void TestViews::editsAfterACutAtAContinuation()
