@@ -2,6 +2,7 @@
 // the configuration transmit rules, the receive view, typing into the Data
 // view, the "Send as HEX" conversion and bursts of random bytes.
 #include "dataview.h"
+#include "framepacer.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -44,6 +45,8 @@ private slots:
     void receiveView_data();
     void receiveView();
     void characterSplitAcrossTicks();
+    void loneChangeDrawnAtOnce_data();
+    void loneChangeDrawnAtOnce();
     void typingIntoDataView();
     void sendAsHexConversion_data();
     void sendAsHexConversion();
@@ -574,6 +577,55 @@ void TestSerialTerminal::characterSplitAcrossTicks()
     QTRY_COMPARE_WITH_TIMEOUT(window->displayPending, QByteArray("\xE4"), 10000);
     window->ui->pushButton_2->click();
     QVERIFY(window->displayPending.isEmpty());
+}
+
+void TestSerialTerminal::loneChangeDrawnAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("asHex");
+    QTest::addColumn<bool>("addLf");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("text") << QByteArray() << false << false << QByteArray("OK\r\n") << "OK\n";
+    QTest::newRow("hex") << QByteArray() << true << false << QByteArray("OK") << "4F 4B ";
+    QTest::newRow("add LF") << QByteArray() << false << true << QByteArray("OK") << "OK\n";
+    // A lead byte waits for the next one: only the count changes.
+    QTest::newRow("count alone") << QByteArray() << false << false << QByteArray("\xE4") << "";
+    QTest::newRow("after a stream, add LF checked")
+        << QByteArray("ABC") << true << true << QByteArray("D") << "ABC44 \n";
+}
+
+void TestSerialTerminal::loneChangeDrawnAtOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, bytes);
+
+    QVERIFY(openAs(Communication));
+    window->pollTimer->stop();
+    window->ui->checkBox->setChecked(false);
+    window->ui->checkBox_4->setChecked(false);
+    if (!before.isEmpty()) {
+        QVERIFY(pty->write(before));
+        QTRY_COMPARE_WITH_TIMEOUT(window->serialPort->bytesAvailable(), before.size(), 10000);
+        tick();
+        drawPending(window.get());
+    }
+    QFETCH(bool, asHex);
+    QFETCH(bool, addLf);
+    window->ui->checkBox->setChecked(asHex);
+    window->ui->checkBox_4->setChecked(addLf);
+    QVERIFY(pty->write(bytes));
+    QTRY_COMPARE_WITH_TIMEOUT(window->serialPort->bytesAvailable(), bytes.size(), 10000);
+    // The pause: a frame or more since the last drawing.
+    QTest::qWait(FramePacer::kFrameMs + 4);
+
+    QMetaObject::invokeMethod(window.get(), "serialTimerOut");
+    // Both drawn by the tick's own step, none left for a frame to come.
+    QVERIFY(!window->drawingPacer->isRequested());
+    QTEST(window->ui->textEdit_2->toPlainText(), "shown");
+    QCOMPARE(window->receiveCountLabel->text(),
+             QStringLiteral("Receive:%1 bytes").arg(before.size() + bytes.size()));
 }
 
 void TestSerialTerminal::typingIntoDataView()

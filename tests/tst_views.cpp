@@ -6,6 +6,8 @@
 #include "mainwindowform.h"
 #include "testsupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -43,6 +45,7 @@ private slots:
     void longStreamKeepsTheNewestText_data();
     void longStreamKeepsTheNewestText();
     void logViewBound();
+    void logViewCutInsideALongLine();
     void screenShowsWhatAFreshPaintShows();
     void onlyTheNewestLinesKeepTheirGlyphs();
     void scrolledBackViewShowsItsText();
@@ -50,6 +53,11 @@ private slots:
     void longLinesKeepTheirTextAndEdits_data();
     void longLinesKeepTheirTextAndEdits();
     void longLineShowsItsRowsAsBefore();
+    void cutInsideALongLineKeepsTheBound_data();
+    void cutInsideALongLineKeepsTheBound();
+    void editsAfterACutAtAContinuation();
+    void copyGivesTheTextAsReceived_data();
+    void copyGivesTheTextAsReceived();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -92,6 +100,15 @@ void TestViews::dropOldestText_data()
     // The cut would fall between the halves of a surrogate pair.
     QTest::newRow("no half character")
         << QStringLiteral("01234567\U0001F600abcdefghij") << 16 << 100 << "abcdefghij";
+    // A line longer than a line of the document keeps its newest part: 1536
+    // characters stay, not only the short line after it.
+    const QString x(3000, u'x');
+    QTest::newRow("characters, inside a long line")
+        << x + "\nab" << 2048 << 100 << x.right(1532) + "\nab";
+    // Less than a line of the document before a line start: on to it.
+    const QString z(1200, u'z');
+    QTest::newRow("characters, a short way before a line start")
+        << QString(1000, u'x') + u'\n' + QString(1000, u'y') + u'\n' + z << 2048 << 100 << z;
 }
 
 void TestViews::dropOldestText()
@@ -201,6 +218,20 @@ void TestViews::dropOldestPieces_data()
         << QStringList{QStringLiteral("0123456") + QChar(0xD83D),
                        QChar(0xDE00) + QStringLiteral("abcdefghijk")}
         << 16 << 100 << QStringList{"abcdefghijk"};
+    // A line longer than a line of the document: 3072 characters stay, not
+    // only the short lines after it.
+    const QString x(4000, u'x');
+    QTest::newRow("characters, inside a long line")
+        << QStringList{x, "\nab\ncd"} << 4096 << 100 << QStringList{x.right(3066), "\nab\ncd"};
+    // Less than a line of the document before a line start: on to it.
+    const QString z(2500, u'z');
+    QTest::newRow("characters, a short way before a line start")
+        << QStringList{QString(1000, u'x') + u'\n' + QString(1000, u'y'), u'\n' + z} << 4096 << 100
+        << QStringList{z};
+    const QString y(3068, u'y');
+    QTest::newRow("no half character, inside a long line")
+        << QStringList{QString(1100, u'x') + QChar(0xD83D), QChar(0xDE00) + y + "\nab"} << 4096
+        << 100 << QStringList{y + "\nab"};
 }
 
 void TestViews::dropOldestPieces()
@@ -395,11 +426,12 @@ void TestViews::longStreamKeepsTheNewestText()
     QVERIFY(doc->characterCount() <= bound.maxCharacters);
     QVERIFY(doc->blockCount() <= bound.maxLines);
     const QString kept = owner->text();
-    // At least three quarters of the bound, and all of it the newest text.
+    // At least three quarters of the bound, and all of it the newest text;
+    // a cut may go on to the next line of the document when that is near.
     if (lineBreaks)
         QVERIFY(doc->blockCount() >= bound.maxLines / 4 * 3);
     else
-        QVERIFY(doc->characterCount() >= bound.maxCharacters / 4 * 3);
+        QVERIFY(doc->characterCount() >= bound.maxCharacters / 4 * 3 - kLongestLine);
     QVERIFY(stream.endsWith(kept));
     if (lineBreaks)
         QCOMPARE(stream.at(stream.size() - kept.size() - 1), QLatin1Char('\n'));
@@ -417,6 +449,27 @@ void TestViews::logViewBound()
     QVERIFY(window->ui->textEdit->toPlainText().endsWith(
         QStringLiteral("%1\n%2\n").arg(lines - 2).arg(lines - 1)));
     QVERIFY(window->ui->textEdit->textCursor().atEnd());
+}
+
+void TestViews::logViewCutInsideALongLine()
+{
+    // A long Log line, then short ones past the bound: the newest part of the
+    // long line stays with them.
+    const int longLine = kViewBound.maxCharacters / 4 + 64 * 1024;
+    window->appendLog(QString(longLine, u'x'));
+    const QString filler(500, u'-');
+    QString last;
+    for (qsizetype total = longLine + 1; total <= kViewBound.maxCharacters;
+         total += last.size() + 1) {
+        last = QString::number(total) + filler;
+        window->appendLog(last);
+    }
+    QTextDocument *doc = window->ui->textEdit->document();
+    QVERIFY(doc->characterCount() <= kViewBound.maxCharacters);
+    QVERIFY(doc->characterCount() >= kViewBound.maxCharacters / 4 * 3 - kLongestLine);
+    const QString kept = window->ui->textEdit->toPlainText();
+    QVERIFY(kept.startsWith(u'x'));
+    QVERIFY(kept.endsWith(u'\n' + last + u'\n'));
 }
 
 void TestViews::screenShowsWhatAFreshPaintShows()
@@ -598,6 +651,155 @@ void TestViews::longLineShowsItsRowsAsBefore()
     data()->setPlainText(sent);
     QCOMPARE(data()->document()->blockCount(), 1);
     QCOMPARE(data()->viewport()->grab().toImage(), continued);
+}
+
+void TestViews::cutInsideALongLineKeepsTheBound_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("drawn");
+
+    // A long "Receive as HEX" session without "Receive add LF", then "Receive
+    // add LF" checked: its short lines take the text past the bound.
+    QTest::newRow("drawn, never shown") << false << true;
+    QTest::newRow("drawn, shown") << true << true;
+    // All of it still waiting for the frames.
+    QTest::newRow("waiting") << false << false;
+}
+
+void TestViews::cutInsideALongLineKeepsTheBound()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, drawn);
+
+    QPlainTextEdit view;
+    view.resize(400, 200);
+    if (shown) {
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    DataView dataView(&view);
+    QString stream;
+    stream.reserve(kViewBound.maxCharacters + 1024);
+    const auto receive = [&](const QString &text) {
+        stream += text;
+        dataView.append(text);
+        if (drawn)
+            dataView.draw();
+    };
+    QString hex;
+    for (int byte = 0; byte < 256; ++byte)
+        hex += QString::number(byte, 16).toUpper().rightJustified(2, u'0') + u' ';
+    // Frames of a fast stream, each one different.
+    for (int n = 0; stream.size() < kViewBound.maxCharacters - 16 * 1024; ++n)
+        receive(QString::number(n, 16).toUpper().rightJustified(6, u'0') + u' ' + hex.repeated(4));
+    // Continued, when drawn.
+    QVERIFY(!drawn || view.document()->blockCount() > 1);
+    for (int n = 0; stream.size() <= kViewBound.maxCharacters + 64; n += 8) {
+        QString lines;
+        for (int i = n; i < n + 8; ++i)
+            lines += QStringLiteral("%1 \n").arg(i, 8, 16, QLatin1Char('0'));
+        receive(lines);
+    }
+    while (dataView.hasPending())
+        dataView.drawFrame();
+
+    QVERIFY(view.document()->characterCount() <= kViewBound.maxCharacters);
+    const QString kept = dataView.text();
+    QVERIFY(stream.endsWith(kept));
+    // Three quarters of the bound, less what lay before a near line start.
+    QVERIFY2(kept.size() >= kViewBound.maxCharacters / 4 * 3 - kLongestLine,
+             qPrintable(QString::number(kept.size())));
+
+    // The edits at the end act on what stays.
+    QString edited = kept;
+    dataView.removeBeforeLast(3);
+    for (int i = 0; i < 3; ++i)
+        edited.remove(edited.size() - 2, 1);
+    QCOMPARE(dataView.text(), edited);
+
+    if (shown) {
+        // Scrolled back to the cut, the view shows what the same text given
+        // at once shows.
+        QCoreApplication::processEvents();
+        view.verticalScrollBar()->setValue(0);
+        const QImage cut = view.viewport()->grab().toImage();
+        view.setPlainText(view.toPlainText());
+        view.verticalScrollBar()->setValue(0);
+        QCOMPARE(view.viewport()->grab().toImage(), cut);
+    }
+}
+
+void TestViews::editsAfterACutAtAContinuation()
+{
+    // The cut leaves only the part that continued a long line; the edits at
+    // the end then take that part down to its last character and on.
+    QPlainTextEdit view;
+    DataView dataView(&view, ViewBound{1200, 100});
+    dataView.append(QString(1100, u'x'));
+    dataView.draw();
+    const QString part = QStringLiteral("0123456789").repeated(20);
+    dataView.append(part);
+    dataView.draw();
+    QCOMPARE(dataView.text(), part);
+    dataView.removeBeforeLast(int(part.size()));
+    QCOMPARE(dataView.text(), QStringLiteral("9"));
+}
+
+void TestViews::copyGivesTheTextAsReceived_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    // The first line of the document that continues the one before it.
+    QTest::addColumn<int>("continuedLine");
+
+    QStringList hex;
+    for (int frame = 0; frame < 16; ++frame) {
+        QString piece;
+        for (int i = 0; i < 230; ++i)
+            piece += QString::number((frame * 230 + i) % 256, 16).rightJustified(2, u'0') + u' ';
+        hex << piece;
+    }
+    QTest::newRow("hex without line breaks") << hex << 1;
+    const QString base64 = QByteArray(2760, 'q').toBase64();
+    QTest::newRow("a long line among short ones")
+        << QStringList{"first\r\n", base64.left(1000), base64.mid(1000, 1500), base64.mid(2500),
+                       "\r\nlast"}
+        << 2;
+}
+
+void TestViews::copyGivesTheTextAsReceived()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(int, continuedLine);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPlainTextEdit reference;
+    for (const QString &piece : std::as_const(pieces)) {
+        reference.moveCursor(QTextCursor::End);
+        reference.insertPlainText(piece);
+        window->appendData(piece);
+        window->flushDrawing();
+        QCoreApplication::processEvents();
+    }
+    const QString shown = reference.toPlainText();
+    QTextDocument *doc = data()->document();
+    QVERIFY(doc->blockCount() > reference.document()->blockCount());
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(data(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(data(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), shown);
+
+    // A part across the break before a continued line: the lines before it
+    // are the received ones, so its place in the text is its place here.
+    const int start = doc->findBlockByNumber(continuedLine).position() - 10;
+    QTextCursor part(doc);
+    part.setPosition(start);
+    part.setPosition(start + 20, QTextCursor::KeepAnchor);
+    data()->setTextCursor(part);
+    QTest::keyClick(data(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), shown.mid(start, 19));
 }
 
 QTEST_MAIN(TestViews)

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "framepacer.h"
 #include "mainwindowform.h"
 #include "serialport.h"
 #include "terminal.h"
@@ -134,6 +135,8 @@ void MainWindow::serialTimerOut()
     }
 
     if (serialPort->bytesAvailable() > 0) {
+        // The counts and the text of these bytes are drawn in one step.
+        const FramePacer::Hold drawTogether(*drawingPacer);
         // Taken at once, handled byte by byte: the ZigBee decoder looks at
         // each byte as it comes, and may end the port (the baud-rate scan).
         const QByteArray arrived = serialPort->readAvailable();

@@ -1,6 +1,7 @@
 #include "dataview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -126,6 +127,27 @@ void keepGlyphsOfNewestLines(QTextDocument *doc, int changedBlock)
     }
 }
 
+// The plain text of doc between the positions from and to, without the
+// breaks of continued lines.
+QString receivedText(const QTextDocument *doc, int from, int to)
+{
+    // toPlainText gives one character for every position of the document.
+    const QString plain = doc->toPlainText();
+    QString text;
+    text.reserve(to - from);
+    int at = from;
+    for (QTextBlock block = doc->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.userState() != kContinuedLine)
+            continue;
+        const int lineBreak = block.position() - 1;
+        text += QStringView(plain).mid(at, lineBreak - at);
+        at = lineBreak + 1;
+    }
+    text += QStringView(plain).mid(at, to - at);
+    return text;
+}
+
 } // namespace
 
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
@@ -142,11 +164,11 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     const int keptCharacters = bound.maxCharacters / 4 * 3;
     if (characters - cut > keptCharacters) {
         cut = characters - keptCharacters;
-        // The next line's start, not that of a continued line's next part.
-        QTextBlock next = doc->findBlock(cut).next();
-        while (next.isValid() && next.userState() == kContinuedLine)
-            next = next.next();
-        if (next.isValid())
+        // On to the next line of the document (a continued line's next part
+        // too) when that is near; a long line, which may hold nearly all of
+        // the bound, is cut inside.
+        const QTextBlock next = doc->findBlock(cut).next();
+        if (next.isValid() && next.position() - cut <= kLongestLine)
             cut = next.position();
         else if (doc->characterAt(cut).isLowSurrogate())
             ++cut;
@@ -154,6 +176,10 @@ bool dropOldestText(QTextDocument *doc, const ViewBound &bound)
     QTextCursor cursor(doc);
     cursor.setPosition(cut, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    // What the first line continued is gone.
+    QTextBlock first = doc->firstBlock();
+    if (first.userState() == kContinuedLine)
+        first.setUserState(-1);
     return true;
 }
 
@@ -177,14 +203,16 @@ TextSpan dropOldestPieces(QStringList &pieces, const ViewBound &bound)
 {
     const qsizetype keptLines = bound.maxLines / 4 * 3;
     const qsizetype keptCharacters = bound.maxCharacters / 4 * 3;
-    // From the newest character back; the kept text starts after a line
-    // break, or, when the newest line alone is too long, inside it.
-    qsizetype characters = 0;
-    qsizetype lineBreaks = 0;
+    // From the newest character back. The kept text starts after a line
+    // break when that is near the cut, otherwise inside the line.
+    TextSpan after;
     qsizetype lineStartPiece = -1;
     qsizetype lineStartAt = 0;
+    TextSpan afterLineStart;
     qsizetype cutPiece = -1;
     qsizetype cutAt = 0;
+    bool insideLine = false;
+    TextSpan kept;
     for (qsizetype p = pieces.size() - 1; p >= 0 && cutPiece < 0; --p) {
         const QString &piece = pieces.at(p);
         for (qsizetype i = piece.size() - 1; i >= 0; --i) {
@@ -193,22 +221,32 @@ TextSpan dropOldestPieces(QStringList &pieces, const ViewBound &bound)
                 !(ch == u'\r' && i + 1 < piece.size() && piece.at(i + 1) == u'\n')) {
                 lineStartPiece = p;
                 lineStartAt = i + 1;
-                if (++lineBreaks >= keptLines) {
+                afterLineStart = after;
+                if (++after.lineBreaks >= keptLines) {
                     cutPiece = p;
                     cutAt = i + 1;
+                    kept = afterLineStart;
                     break;
                 }
             }
-            if (++characters > keptCharacters) {
-                cutPiece = lineStartPiece >= 0 ? lineStartPiece : p;
-                cutAt = lineStartPiece >= 0 ? lineStartAt : i + 1;
+            if (++after.characters > keptCharacters) {
+                if (lineStartPiece >= 0 &&
+                    keptCharacters - afterLineStart.characters <= kLongestLine) {
+                    cutPiece = lineStartPiece;
+                    cutAt = lineStartAt;
+                    kept = afterLineStart;
+                } else {
+                    cutPiece = p;
+                    cutAt = i + 1;
+                    insideLine = true;
+                    kept = TextSpan{keptCharacters, after.lineBreaks};
+                }
                 break;
             }
         }
     }
     if (cutPiece < 0)
-        return TextSpan{characters, lineBreaks};
-    const bool insideLine = lineStartPiece < 0;
+        return after;
     pieces.erase(pieces.begin(), pieces.begin() + cutPiece);
     pieces.first().remove(0, cutAt);
     if (pieces.first().isEmpty())
@@ -218,13 +256,8 @@ TextSpan dropOldestPieces(QStringList &pieces, const ViewBound &bound)
         pieces.first().remove(0, 1);
         if (pieces.first().isEmpty())
             pieces.removeFirst();
+        --kept.characters;
     }
-    // The scan counted every line break it passed; the cut falls just after
-    // the oldest of them, which goes.
-    TextSpan kept;
-    kept.lineBreaks = qMax<qsizetype>(0, lineBreaks - 1);
-    for (const QString &piece : std::as_const(pieces))
-        kept.characters += piece.size();
     return kept;
 }
 
@@ -380,15 +413,8 @@ void DataView::removeBeforeLast(int count)
 
 QString DataView::text() const
 {
-    // toPlainText gives one character for every position of the document.
     const QTextDocument *doc = view->document();
-    QString text = doc->toPlainText();
-    for (QTextBlock block = doc->lastBlock(); block.isValid() && block != doc->begin();
-         block = block.previous()) {
-        if (block.userState() == kContinuedLine)
-            text.remove(block.position() - 1, 1);
-    }
-    return text;
+    return receivedText(doc, 0, doc->characterCount() - 1);
 }
 
 void DataView::clear()
@@ -398,4 +424,12 @@ void DataView::clear()
     waitingLineBreaks = 0;
     emptyViewFirst = false;
     view->clear();
+}
+
+QMimeData *DataTextEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    auto *mime = new QMimeData;
+    mime->setText(receivedText(document(), selection.selectionStart(), selection.selectionEnd()));
+    return mime;
 }

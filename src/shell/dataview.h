@@ -2,13 +2,14 @@
 #define DATAVIEW_H
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+class QMimeData;
 class QTextCursor;
 class QTextDocument;
-class QPlainTextEdit;
 
 // An amount of text: characters (line breaks included) and lines. As a view's
 // bound, the newest text it keeps, whichever limit is reached first.
@@ -40,9 +41,11 @@ inline constexpr int kLongestLine = 1024;
 // Once doc holds more than bound allows, its oldest text goes, down to three
 // quarters of the bound, so that the fixed cost of a cut (the document's
 // layout is told of the change, some 0.1 ms) comes once per quarter of the
-// bound and not with every line. A cut for the characters ends at the next
-// line start when the cut line is not the last one (a continued line counts as
-// one). Returns whether anything was dropped.
+// bound and not with every line. A cut for the characters goes on to the
+// start of the document's next line (a continued line's next part too) when
+// that is at most kLongestLine characters on, and is inside the line
+// otherwise: a long line does not take the history with it. Returns whether
+// anything was dropped.
 bool dropOldestText(QTextDocument *doc, const ViewBound &bound);
 
 // The length and line breaks of the longest start of text within amount,
@@ -110,6 +113,18 @@ private:
     qsizetype waitingCharacters = 0;
     qsizetype waitingLineBreaks = 0;
     bool emptyViewFirst = false;
+};
+
+// The Data view's widget: a copy or a drag of it gives the text as received,
+// without the breaks of continued lines (the view's own copy would keep
+// them, as line breaks that never came).
+class DataTextEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
 };
 
 #endif // DATAVIEW_H

@@ -16,14 +16,25 @@ void FramePacer::request()
     if (requested)
         return;
     requested = true;
+    schedule();
+}
+
+void FramePacer::schedule()
+{
     // A request from the step itself waits for the next frame (see run()).
-    if (running)
+    if (running || holds > 0)
         return;
     const qint64 since = sinceRun.isValid() ? sinceRun.elapsed() : kFrameMs;
     if (since >= kFrameMs)
         run();
     else
         timer.start(int(kFrameMs - since));
+}
+
+void FramePacer::release()
+{
+    if (--holds == 0 && requested && !timer.isActive())
+        schedule();
 }
 
 void FramePacer::flush()

@@ -24,7 +24,23 @@ public:
     void flush();
     bool isRequested() const { return requested; }
 
+    // While one lives, requests wait for its end, so that what one piece of
+    // work changes (the poll tick's text and counts) is drawn in one step.
+    class Hold
+    {
+    public:
+        explicit Hold(FramePacer &pacer) : pacer(pacer) { ++pacer.holds; }
+        ~Hold() { pacer.release(); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        FramePacer &pacer;
+    };
+
 private:
+    void schedule();
+    void release();
     void run();
 
     std::function<void()> drawStep;
@@ -32,6 +48,7 @@ private:
     QElapsedTimer sinceRun;
     bool requested = false;
     bool running = false;
+    int holds = 0;
 };
 
 #endif // FRAMEPACER_H
