@@ -312,6 +312,12 @@ void TestXmlFile::saveRefusals_data()
     QTest::newRow("control character in a comment")
         << comment << "the text in root holds the character U+0001, which an XML file cannot hold!";
 
+    QDomDocument name;
+    name.setContent(QStringLiteral("<root/>"));
+    name.documentElement().appendChild(name.createElement(QStringLiteral("a") + QChar(0x1A)));
+    QTest::newRow("control character in a name")
+        << name << "the document holds the character U+001A, which an XML file cannot hold!";
+
     QTest::newRow("257 levels") << nestedDocument(257) << "it would nest deeper than 256 levels!";
 
     QDomDocument large;

@@ -848,5 +848,9 @@ Version %1
         <source>%1 holds the character %2, which an XML file cannot hold</source>
         <translation>%1 含有字符 %2，XML 文件无法保存该字符</translation>
     </message>
+    <message>
+        <source>the document</source>
+        <translation>文档</translation>
+    </message>
 </context>
 </TS>

@@ -63,40 +63,45 @@ QString elementPath(QDomNode element)
     return steps.join(QLatin1Char('/'));
 }
 
-QString characterProblem(const QString &text, const QString &where)
+QString characterProblem(QChar c, const QString &where)
 {
-    const qsizetype at = firstNonXmlCharacter(text);
-    if (at < 0)
-        return QString();
     return QCoreApplication::translate("main",
                                        "%1 holds the character %2, which an XML file cannot hold")
-        .arg(where, characterCode(text.at(at)));
+        .arg(where, characterCode(c));
 }
 
+// The path is built only for the problem found: building it for every node
+// counts the earlier siblings of each, and a page of many rows took minutes.
 QString nodeProblem(const QDomNode &node)
 {
     if (node.isElement()) {
         const QDomNamedNodeMap attributes = node.attributes();
         for (int i = 0; i < attributes.count(); ++i) {
             const QDomAttr attribute = attributes.item(i).toAttr();
-            const QString problem = characterProblem(
-                attribute.value(), QCoreApplication::translate("main", "the attribute \"%1\" of %2")
-                                       .arg(attribute.name(), elementPath(node)));
-            if (!problem.isEmpty())
-                return problem;
+            const QString value = attribute.value();
+            const qsizetype at = firstNonXmlCharacter(value);
+            if (at >= 0)
+                return characterProblem(
+                    value.at(at), QCoreApplication::translate("main", "the attribute \"%1\" of %2")
+                                      .arg(attribute.name(), elementPath(node)));
         }
         return QString();
     }
     // Text, CDATA, comments and processing instructions.
+    const QString value = node.nodeValue();
+    const qsizetype at = firstNonXmlCharacter(value);
+    if (at < 0)
+        return QString();
     return characterProblem(
-        node.nodeValue(),
+        value.at(at),
         QCoreApplication::translate("main", "the text in %1").arg(elementPath(node.parentNode())));
 }
 
-// Why the reader could not read doc back once written, or an empty string.
-// The walk keeps its own depth: Qt's writer recurses, and a deep tree must be
-// refused before it gets there.
-QString unwritableContent(const QDomDocument &doc)
+// Why the reader could not read doc back once written, or an empty string:
+// a tree nested deeper than the loader takes (the walk keeps its own depth:
+// Qt's writer recurses, and a deep tree must be refused before it gets there)
+// or, when characters is set, a node holding a character XML cannot hold.
+QString unwritableContent(const QDomDocument &doc, bool characters)
 {
     int ancestors = 0; // elements above node
     QDomNode node = doc.firstChild();
@@ -104,9 +109,11 @@ QString unwritableContent(const QDomDocument &doc)
         if (node.isElement() && ancestors + 1 > kMaxXmlDepth)
             return QCoreApplication::translate("main", "it would nest deeper than %1 levels")
                 .arg(kMaxXmlDepth);
-        const QString problem = nodeProblem(node);
-        if (!problem.isEmpty())
-            return problem;
+        if (characters) {
+            const QString problem = nodeProblem(node);
+            if (!problem.isEmpty())
+                return problem;
+        }
         const QDomNode child = node.firstChild();
         if (!child.isNull()) {
             ancestors += node.isElement() ? 1 : 0;
@@ -263,17 +270,29 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
 
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
 {
-    QString problem = unwritableContent(doc);
+    QString problem = unwritableContent(doc, false);
     QByteArray text;
     if (problem.isEmpty()) {
-        QTextStream stream(&text, QIODevice::WriteOnly);
+        // Qt writes every character of the document as it stands, so the
+        // written text shows at once whether one that XML cannot hold is
+        // there; only then is the document walked to say where.
+        QString written;
+        QTextStream stream(&written, QIODevice::WriteOnly);
         stream.setEncoding(QStringConverter::Utf8);
         doc.save(stream, 4, QDomNode::EncodingFromTextStream);
         stream.flush();
-        // Counted as a text-mode file on Windows holds it, with CR LF line ends.
-        if (text.size() + text.count('\n') > kMaxXmlFileSize)
-            problem = QCoreApplication::translate("main", "it would be larger than %1 bytes")
-                          .arg(kMaxXmlFileSize);
+        if (const qsizetype at = firstNonXmlCharacter(written); at >= 0) {
+            problem = unwritableContent(doc, true);
+            if (problem.isEmpty()) // a name, which nothing of ours makes so
+                problem = characterProblem(written.at(at),
+                                           QCoreApplication::translate("main", "the document"));
+        } else {
+            text = written.toUtf8();
+            // Counted as a text-mode file on Windows holds it, with CR LF line ends.
+            if (text.size() + text.count('\n') > kMaxXmlFileSize)
+                problem = QCoreApplication::translate("main", "it would be larger than %1 bytes")
+                              .arg(kMaxXmlFileSize);
+        }
     }
     if (!problem.isEmpty()) {
         QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Save Error"),
