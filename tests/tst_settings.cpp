@@ -757,7 +757,7 @@ void TestSettings::hostileFiles_data()
 
 // A settings file that no run of ours wrote is refused before it is parsed:
 // the "Load Error" box, a start with the defaults, and a first save that
-// writes a sound file in its place.
+// writes a sound file in its place, or, for a pipe, its "Save Error" box.
 void TestSettings::hostileFiles()
 {
     QFETCH(QString, kind);
@@ -785,7 +785,17 @@ void TestSettings::hostileFiles()
     QCOMPARE(currentLanguage, QStringLiteral("Chinese"));
 
     window->ui->checkBox_6->setChecked(true);
-    fifo.reset();
+    if (fifo) {
+        // Nor is a pipe written through or replaced: the save says why.
+        QCOMPARE(answerer.boxes.size(), 2);
+        QCOMPARE(answerer.boxes.last().title, QStringLiteral("Save Error"));
+        QCOMPARE(answerer.boxes.last().text,
+                 QStringLiteral("Config/config.xml:not a regular file!"));
+        QVERIFY(!fifo->wasOpened());
+        QVERIFY(QFileInfo("Config/config.xml").exists());
+        QVERIFY(!QFileInfo("Config/config.xml").isFile());
+        return;
+    }
     QVERIFY(QFileInfo("Config/config.xml").isFile());
     QCOMPARE(childNames(savedSettings(folder).documentElement()), QStringList{"other"});
     QCOMPARE(savedElement(folder, "other/SendAddLF").attribute("check"), QStringLiteral("1"));

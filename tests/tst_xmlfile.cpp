@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,8 @@ private slots:
     void saveNullDocumentWritesEmptyFile();
     void saveFailures_data();
     void saveFailures();
+    void saveRefusesWhatIsNoFile_data();
+    void saveRefusesWhatIsNoFile();
     void childElementCreatesOnce();
     void findOrCreateSearchesDescendants();
 };
@@ -450,7 +454,6 @@ void TestXmlFile::saveFailures_data()
     QTest::addColumn<QString>("target");
     // Running as root ignores read-only folders, so make the path itself impossible.
     QTest::newRow("path through a regular file") << "blocker/out.xml";
-    QTest::newRow("folder where the file should be") << "folder";
     QTest::newRow("missing folder") << "nowhere/out.xml";
 }
 
@@ -466,6 +469,66 @@ void TestXmlFile::saveFailures()
     QVERIFY(!saveXmlDocument(target, doc));
     QCOMPARE(folder.readFile("blocker"), QByteArray("x"));
     QCOMPARE(folder.readFile("folder/keep.txt"), QByteArray("keep"));
+}
+
+void TestXmlFile::saveRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("link");
+    for (const bool link : {false, true}) {
+        for (const char *kind : {"pipe", "folder", "character device"})
+            QTest::addRow("%s%s", link ? "link to a " : "", kind) << kind << link;
+    }
+}
+
+// A target that is there but no regular file is neither written through nor
+// replaced: the save says so and leaves it as it was.
+void TestXmlFile::saveRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, link);
+    TestFolder folder;
+    const QByteArray node = QFile::encodeName(folder.path() + QStringLiteral("/node"));
+    int reader = -1;
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(node.constData(), 0644), 0);
+        // A reader, so that a writer going through the pipe does not wait.
+        reader = open(node.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("node")));
+        folder.writeFile(QStringLiteral("node/keep.txt"), "keep");
+    } else if (mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QSKIP("no character device can be made here");
+    }
+    const QString target = link ? QStringLiteral("link.xml") : QStringLiteral("node");
+    if (link)
+        QVERIFY(QFile::link(QStringLiteral("node"), target));
+    struct stat before = {};
+    QCOMPARE(lstat(node.constData(), &before), 0);
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<root/>"));
+    BoxAnswerer answerer;
+
+    QVERIFY(!saveXmlDocument(target, doc));
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Save Error"));
+    QCOMPARE(answerer.boxes.first().text, target + QStringLiteral(":not a regular file!"));
+    struct stat after = {};
+    QCOMPARE(lstat(node.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (link)
+        QCOMPARE(QFileInfo(target).symLinkTarget(),
+                 QFileInfo(QStringLiteral("node")).absoluteFilePath());
+    if (reader >= 0) {
+        char byte = 0;
+        QCOMPARE(read(reader, &byte, 1), ssize_t(0));
+        close(reader);
+    }
+    if (kind == QLatin1String("folder"))
+        QCOMPARE(folder.readFile(QStringLiteral("node/keep.txt")), QByteArray("keep"));
 }
 
 void TestXmlFile::childElementCreatesOnce()

@@ -270,7 +270,12 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
 
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
 {
-    QString problem = unwritableContent(doc, false);
+    // Writing through a pipe waits for a reader, and replacing a device (or
+    // what a link names) puts a plain file where it stood.
+    const QFileInfo target(fileName);
+    QString problem = target.exists() && !target.isFile()
+                          ? QCoreApplication::translate("main", "not a regular file")
+                          : unwritableContent(doc, false);
     QByteArray text;
     if (problem.isEmpty()) {
         // Qt writes every character of the document as it stands, so the

@@ -17,8 +17,10 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
 // whole text has been written. A document the loader would refuse or fail to
-// parse (a character XML 1.0 cannot hold, the limits above) is not written:
-// the "Save Error" box says what is wrong and the file stays as it was.
+// parse (a character XML 1.0 cannot hold, the limits above), and a target
+// that exists but is no regular file (a pipe, a device, a folder, a link to
+// one), are not written: the "Save Error" box says what is wrong and the file
+// stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 
 // The index of the first character of text that an XML 1.0 file cannot hold
