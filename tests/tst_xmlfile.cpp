@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "mainwindowform.h"
 #include "testsupport.h"
 #include "xmlfile.h"
 
@@ -59,6 +60,8 @@ private slots:
     void saveFailures();
     void saveRefusesWhatIsNoFile_data();
     void saveRefusesWhatIsNoFile();
+    void documentTypeForEveryCaller_data();
+    void documentTypeForEveryCaller();
     void childElementCreatesOnce();
     void findOrCreateSearchesDescendants();
 };
@@ -173,6 +176,21 @@ void TestXmlFile::loadRefusals_data()
     QByteArray full = "<a>" + QByteArray(kMaxXmlFileSize - 7, ' ') + "</a>";
     QTest::newRow("at the size limit") << "file" << full << QString();
     QTest::newRow("one byte more") << "file" << full + ' ' << "larger than " + limit + " bytes!";
+    const QByteArray declaration = "<?xml version=\"1.0\"?>\n";
+    QTest::newRow("document type alone") << "file" << declaration + "<!DOCTYPE a>\n<a/>"
+                                         << "holds a document type declaration at line2!";
+    QTest::newRow("internal entity")
+        << "file" << declaration + "<!DOCTYPE a [<!ENTITY e \"e\">]>\n<a v=\"&e;\">&e;</a>"
+        << "holds a document type declaration at line2!";
+    QTest::newRow("external entity")
+        << "file" << declaration + "<!DOCTYPE a [\n<!ENTITY u SYSTEM \"u.txt\">\n]>\n<a>&u;</a>"
+        << "holds a document type declaration at line4!";
+    // 60 KB that would expand to 10 MB.
+    QTest::newRow("entity past the size limit")
+        << "file"
+        << "<!DOCTYPE a [<!ENTITY k \"" + QByteArray(1000, 'k') + "\">]><a>" +
+               QByteArray("&k;").repeated(10000) + "</a>"
+        << "holds a document type declaration at line1!";
     QTest::newRow("folder") << "folder" << QByteArray() << "not a regular file!";
     QTest::newRow("pipe") << "pipe" << QByteArray() << "not a regular file!";
 }
@@ -321,6 +339,18 @@ void TestXmlFile::saveRefusals_data()
     name.documentElement().appendChild(name.createElement(QStringLiteral("a") + QChar(0x1A)));
     QTest::newRow("control character in a name")
         << name << "the document holds the character U+001A, which an XML file cannot hold!";
+
+    QDomImplementation implementation;
+    const QDomDocument typed = implementation.createDocument(
+        QString(), QStringLiteral("root"),
+        implementation.createDocumentType(QStringLiteral("root"), QString(),
+                                          QStringLiteral("root.dtd")));
+    QTest::newRow("document type") << typed << "it would hold a document type declaration!";
+
+    QDomDocument reference;
+    reference.setContent(QStringLiteral("<root/>"));
+    reference.documentElement().appendChild(reference.createEntityReference(QStringLiteral("u")));
+    QTest::newRow("entity reference") << reference << "it would hold a document type declaration!";
 
     QTest::newRow("257 levels") << nestedDocument(257) << "it would nest deeper than 256 levels!";
 
@@ -529,6 +559,64 @@ void TestXmlFile::saveRefusesWhatIsNoFile()
     }
     if (kind == QLatin1String("folder"))
         QCOMPARE(folder.readFile(QStringLiteral("node/keep.txt")), QByteArray("keep"));
+}
+
+void TestXmlFile::documentTypeForEveryCaller_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("settings") << "Config/config.xml";
+    QTest::newRow("catalogue") << "Model/module.xml";
+    QTest::newRow("model") << "Model/KM5939.xml";
+    QTest::newRow("import") << "import.xml";
+}
+
+// Every file the program reads goes through the one loader: with a document
+// type declaration it gives the "Load Error" box, and is not used.
+void TestXmlFile::documentTypeForEveryCaller()
+{
+    QFETCH(QString, file);
+    TestFolder folder;
+    folder.addAllBundledModels();
+    QDir(folder.path()).mkdir(QStringLiteral("Config"));
+    QByteArray content =
+        file.startsWith(QLatin1String("Config/"))
+            ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><other>"
+                         "<SendAddCR check=\"&on;\"/></other></root>\n")
+            : folder.readFile(QStringLiteral("Model/KM5939.xml"));
+    if (file == QLatin1String("Model/module.xml"))
+        content = folder.readFile(file);
+    QVERIFY(content.startsWith("<?xml"));
+    content.insert(content.indexOf('\n') + 1, "<!DOCTYPE root [<!ENTITY on \"1\">]>\n");
+    const QString name =
+        file == QLatin1String("import.xml") ? folder.path() + QStringLiteral("/import.xml") : file;
+    BoxAnswerer answerer;
+    if (file.startsWith(QLatin1String("Config/")))
+        folder.writeFile(file, content);
+    auto window = makeWindow();
+    if (!file.startsWith(QLatin1String("Config/"))) {
+        QVERIFY(answerer.boxes.isEmpty());
+        folder.writeFile(file, content);
+    }
+    if (file == QLatin1String("Model/module.xml")) {
+        window->moduleDoc.clear();
+        QVERIFY(!window->loadModuleXml(moduleFileName, &window->moduleDoc, sectionModuleAll));
+    } else if (file == QLatin1String("Model/KM5939.xml")) {
+        window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText("KM5939"));
+        QCOMPARE(window->ui->tabWidget_3->count(), 0);
+    } else if (file == QLatin1String("import.xml")) {
+        answerer.queueFile(name);
+        window->ui->actionImport->trigger();
+        QVERIFY2(window->ui->textEdit->toPlainText().contains("Import Parameter: Failed!"),
+                 qPrintable(window->ui->textEdit->toPlainText()));
+    } else {
+        QVERIFY(!window->ui->checkBox_5->isChecked());
+    }
+    QStringList loadErrors;
+    for (const BoxAnswerer::Box &box : std::as_const(answerer.boxes)) {
+        if (box.title == QLatin1String("Load Error"))
+            loadErrors.append(box.text);
+    }
+    QCOMPARE(loadErrors, QStringList{name + ":holds a document type declaration at line2!"});
 }
 
 void TestXmlFile::childElementCreatesOnce()

@@ -852,5 +852,13 @@ Version %1
         <source>the document</source>
         <translation>文档</translation>
     </message>
+    <message>
+        <source>holds a document type declaration</source>
+        <translation>含有文档类型声明</translation>
+    </message>
+    <message>
+        <source>it would hold a document type declaration</source>
+        <translation>将含有文档类型声明</translation>
+    </message>
 </context>
 </TS>

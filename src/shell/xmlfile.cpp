@@ -20,21 +20,42 @@ void showLoadError(const QString &fileName, const QString &reason, int line)
     QMessageBox::about(nullptr, QCoreApplication::translate("main", "Load Error"), text);
 }
 
-// Whether the elements of content nest deeper than any file of ours; the
-// document builder slows down with the square of the nesting and overflows
-// the stack on deep files. A parse error ends the check: the builder reports it.
-int lineTooDeep(const QByteArray &content)
+// Why the document builder must not get content, with the line, or an empty
+// reason. Elements nested deeper than any file of ours: the builder slows down
+// with the square of the nesting and overflows the stack on deep files. A
+// document type declaration: its entities expand past the size limit, and an
+// external one is written back as a reference the next read cannot resolve.
+// The check stops at the declaration, before any entity is expanded. A parse
+// error ends it too: the builder reports that.
+struct Refusal
+{
+    QString reason;
+    int line = 0;
+};
+
+Refusal structureRefusal(const QByteArray &content)
 {
     QXmlStreamReader reader(content);
     int depth = 0;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
-            return int(reader.lineNumber());
-        if (token == QXmlStreamReader::EndElement)
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return {QCoreApplication::translate("main", "holds a document type declaration"),
+                    int(reader.lineNumber())};
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxXmlDepth)
+                return {QCoreApplication::translate("main", "nested deeper than %1 levels")
+                            .arg(kMaxXmlDepth),
+                        int(reader.lineNumber())};
+            break;
+        case QXmlStreamReader::EndElement:
             --depth;
+            break;
+        default:
+            break;
+        }
     }
-    return 0;
+    return {};
 }
 
 // One step of an element path: the tag, with the element's name attribute
@@ -61,6 +82,11 @@ QString elementPath(QDomNode element)
     for (; element.isElement(); element = element.parentNode())
         steps.prepend(pathStep(element.toElement()));
     return steps.join(QLatin1Char('/'));
+}
+
+QString documentTypeProblem()
+{
+    return QCoreApplication::translate("main", "it would hold a document type declaration");
 }
 
 QString characterProblem(QChar c, const QString &where)
@@ -99,16 +125,21 @@ QString nodeProblem(const QDomNode &node)
 
 // Why the reader could not read doc back once written, or an empty string:
 // a tree nested deeper than the loader takes (the walk keeps its own depth:
-// Qt's writer recurses, and a deep tree must be refused before it gets there)
-// or, when characters is set, a node holding a character XML cannot hold.
+// Qt's writer recurses, and a deep tree must be refused before it gets there),
+// a document type or an entity reference, which the loader refuses, or, when
+// characters is set, a node holding a character XML cannot hold.
 QString unwritableContent(const QDomDocument &doc, bool characters)
 {
+    if (!doc.doctype().name().isEmpty())
+        return documentTypeProblem();
     int ancestors = 0; // elements above node
     QDomNode node = doc.firstChild();
     while (!node.isNull()) {
         if (node.isElement() && ancestors + 1 > kMaxXmlDepth)
             return QCoreApplication::translate("main", "it would nest deeper than %1 levels")
                 .arg(kMaxXmlDepth);
+        if (node.isEntityReference())
+            return documentTypeProblem();
         if (characters) {
             const QString problem = nodeProblem(node);
             if (!problem.isEmpty())
@@ -251,11 +282,8 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
             QCoreApplication::translate("main", "larger than %1 bytes").arg(kMaxXmlFileSize), 0);
         return false;
     }
-    if (const int line = lineTooDeep(content)) {
-        showLoadError(
-            fileName,
-            QCoreApplication::translate("main", "nested deeper than %1 levels").arg(kMaxXmlDepth),
-            line);
+    if (const Refusal refusal = structureRefusal(content); !refusal.reason.isEmpty()) {
+        showLoadError(fileName, refusal.reason, refusal.line);
         return false;
     }
 

@@ -11,16 +11,17 @@ inline constexpr int kMaxXmlDepth = 256;
 
 // Reads and parses fileName into doc. A file that cannot be opened gives false
 // silently. A parse error, and a file refused before parsing (no regular file,
-// larger or nested deeper than the limits), show the "Load Error" box and give
-// false; a refused file leaves doc untouched.
+// larger or nested deeper than the limits, a document type declaration, which
+// no file of ours has and whose entities would expand past the limits), show
+// the "Load Error" box and give false; a refused file leaves doc untouched.
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
 // whole text has been written. A document the loader would refuse or fail to
-// parse (a character XML 1.0 cannot hold, the limits above), and a target
-// that exists but is no regular file (a pipe, a device, a folder, a link to
-// one), are not written: the "Save Error" box says what is wrong and the file
-// stays as it was.
+// parse (a character XML 1.0 cannot hold, a document type declaration, the
+// limits above), and a target that exists but is no regular file (a pipe, a
+// device, a folder, a link to one), are not written: the "Save Error" box
+// says what is wrong and the file stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 
 // The index of the first character of text that an XML 1.0 file cannot hold
