@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -567,6 +568,7 @@ void TestXmlFile::documentTypeForEveryCaller_data()
     QTest::newRow("settings") << "Config/config.xml";
     QTest::newRow("catalogue") << "Model/module.xml";
     QTest::newRow("model") << "Model/KM5939.xml";
+    QTest::newRow("tree") << "Model/tree.xml";
     QTest::newRow("import") << "import.xml";
 }
 
@@ -583,7 +585,7 @@ void TestXmlFile::documentTypeForEveryCaller()
             ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><other>"
                          "<SendAddCR check=\"&on;\"/></other></root>\n")
             : folder.readFile(QStringLiteral("Model/KM5939.xml"));
-    if (file == QLatin1String("Model/module.xml"))
+    if (file == QLatin1String("Model/module.xml") || file == QLatin1String("Model/tree.xml"))
         content = folder.readFile(file);
     QVERIFY(content.startsWith("<?xml"));
     content.insert(content.indexOf('\n') + 1, "<!DOCTYPE root [<!ENTITY on \"1\">]>\n");
@@ -600,6 +602,10 @@ void TestXmlFile::documentTypeForEveryCaller()
     if (file == QLatin1String("Model/module.xml")) {
         window->moduleDoc.clear();
         QVERIFY(!window->loadModuleXml(moduleFileName, &window->moduleDoc, sectionModuleAll));
+    } else if (file == QLatin1String("Model/tree.xml")) {
+        // The tree is read at every model load.
+        window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText("KM5939"));
+        QCOMPARE(window->channelTree->topLevelItemCount(), 0);
     } else if (file == QLatin1String("Model/KM5939.xml")) {
         window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText("KM5939"));
         QCOMPARE(window->ui->tabWidget_3->count(), 0);

@@ -487,10 +487,6 @@ Communication</source>
         <translation>无法读取文件 %1</translation>
     </message>
     <message>
-        <source>Parse error at line %1, column %2: %3</source>
-        <translation>解析错误：第 %1 行，第 %2 列：%3</translation>
-    </message>
-    <message>
         <source>Not a treeindex file</source>
         <translation>不是 treeindex 文件</translation>
     </message>

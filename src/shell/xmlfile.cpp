@@ -259,20 +259,20 @@ QString xmlUnescapedText(const QString &text)
     return plain;
 }
 
-bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
+XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return false;
+        return XmlLoad::CannotOpen;
     // A device or a pipe has no size to judge and may never end; opening a
     // pipe alone waits for a writer.
     if (!info.isFile()) {
         showLoadError(fileName, QCoreApplication::translate("main", "not a regular file"), 0);
-        return false;
+        return XmlLoad::LoadError;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return XmlLoad::CannotOpen;
     // One byte more than allowed tells a file that grew past the limit.
     const QByteArray content = file.read(kMaxXmlFileSize + 1);
     file.close();
@@ -280,20 +280,25 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
         showLoadError(
             fileName,
             QCoreApplication::translate("main", "larger than %1 bytes").arg(kMaxXmlFileSize), 0);
-        return false;
+        return XmlLoad::LoadError;
     }
     if (const Refusal refusal = structureRefusal(content); !refusal.reason.isEmpty()) {
         showLoadError(fileName, refusal.reason, refusal.line);
-        return false;
+        return XmlLoad::LoadError;
     }
 
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
     if (doc->setContent(content, true, &errorMessage, &errorLine, &errorColumn))
-        return true;
+        return XmlLoad::Loaded;
     showLoadError(fileName, errorMessage, errorLine);
-    return false;
+    return XmlLoad::LoadError;
+}
+
+bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
+{
+    return loadXmlFile(fileName, doc) == XmlLoad::Loaded;
 }
 
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)

@@ -9,11 +9,22 @@
 inline constexpr qint64 kMaxXmlFileSize = 4 * 1024 * 1024;
 inline constexpr int kMaxXmlDepth = 256;
 
-// Reads and parses fileName into doc. A file that cannot be opened gives false
-// silently. A parse error, and a file refused before parsing (no regular file,
-// larger or nested deeper than the limits, a document type declaration, which
-// no file of ours has and whose entities would expand past the limits), show
-// the "Load Error" box and give false; a refused file leaves doc untouched.
+// What the loader makes of a file.
+enum class XmlLoad {
+    Loaded,
+    CannotOpen, // missing or unreadable: nothing was shown
+    LoadError,  // refused or not well-formed: the "Load Error" box was shown
+};
+
+// Reads and parses fileName into doc. A file that cannot be opened gives
+// CannotOpen silently. A parse error, and a file refused before parsing (no
+// regular file, larger or nested deeper than the limits, a document type
+// declaration, which no file of ours has and whose entities would expand past
+// the limits), show the "Load Error" box and give LoadError; a refused file
+// leaves doc untouched.
+XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc);
+
+// loadXmlFile, loaded or not.
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
