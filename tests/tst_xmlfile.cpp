@@ -45,6 +45,9 @@ private slots:
     void loadMissingFileIsSilent();
     void loadRefusals_data();
     void loadRefusals();
+    void contentSize_data();
+    void contentSize();
+    void writesBackWhatItLoads();
     void nonXmlCharacters_data();
     void nonXmlCharacters();
     void escapedText_data();
@@ -174,9 +177,21 @@ void TestXmlFile::loadRefusals_data()
         << "file" << nested(100000) << "nested deeper than 256 levels at line1!";
     QTest::newRow("deep before a parse error") << "file" << QByteArray("<a>\n").repeated(300)
                                                << "nested deeper than 256 levels at line257!";
-    QByteArray full = "<a>" + QByteArray(kMaxXmlFileSize - 7, ' ') + "</a>";
-    QTest::newRow("at the size limit") << "file" << full << QString();
-    QTest::newRow("one byte more") << "file" << full + ' ' << "larger than " + limit + " bytes!";
+    const auto filled = [](qint64 size, char c) {
+        return "<a>" + QByteArray(size - 7, c) + "</a>";
+    };
+    QTest::newRow("at the size limit") << "file" << filled(kMaxXmlFileSize, 'x') << QString();
+    QTest::newRow("one byte more")
+        << "file" << filled(kMaxXmlFileSize + 1, 'x') << "larger than " + limit + " bytes!";
+    // The blanks and line breaks between tags are layout, which the writer
+    // makes anew: they count only towards the whole file.
+    QTest::newRow("layout past the size limit")
+        << "file" << filled(kMaxXmlFileSize + 1, '\n') << QString();
+    QTest::newRow("whole file at its limit")
+        << "file" << filled(kMaxXmlFileBytes, ' ') << QString();
+    QTest::newRow("whole file one byte more")
+        << "file" << filled(kMaxXmlFileBytes + 1, ' ')
+        << QStringLiteral("larger than %1 bytes!").arg(kMaxXmlFileBytes);
     const QByteArray declaration = "<?xml version=\"1.0\"?>\n";
     QTest::newRow("document type alone") << "file" << declaration + "<!DOCTYPE a>\n<a/>"
                                          << "holds a document type declaration at line2!";
@@ -238,6 +253,52 @@ void TestXmlFile::loadRefusals()
         QVERIFY(!fifo->wasOpened());
     else if (kind == QLatin1String("file"))
         QCOMPARE(folder.readFile(name), content);
+}
+
+void TestXmlFile::contentSize_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one element") << QByteArray("<a/>") << 4;
+    QTest::newRow("indented") << QByteArray("<a>\n    <b/>\r\n\t</a>\n") << 11;
+    QTest::newRow("blanks before the first tag") << QByteArray(" \n<a/>") << 4;
+    QTest::newRow("text keeps its blanks") << QByteArray("<a> x </a>") << 10;
+    QTest::newRow("blank text between tags") << QByteArray("<a> </a>") << 7;
+    QTest::newRow("blanks in an attribute") << QByteArray("<a v=\" \n \"/>") << 12;
+    QTest::newRow("blanks after a text") << QByteArray("<a>x\n  <b/></a>") << 15;
+    QTest::newRow("between tags of a declaration")
+        << QByteArray("<?xml version=\"1.0\"?>\n<a/>\n") << 25;
+}
+
+void TestXmlFile::contentSize()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, size);
+    QCOMPARE(xmlContentSize(text), qsizetype(size));
+}
+
+// A model file of 12,000 rows without indentation holds 3 MB; written with
+// the writer's indentation it has more than 4 MiB. What the loader took the
+// writer writes back, and the loader takes that again.
+void TestXmlFile::writesBackWhatItLoads()
+{
+    TestFolder folder;
+    const QByteArray file = longPageModel("KM5639", 12000);
+    QVERIFY(file.size() < kMaxXmlFileSize);
+    folder.writeFile(QStringLiteral("model.xml"), file);
+    BoxAnswerer answerer;
+    QDomDocument doc;
+    QVERIFY(loadXmlDocument(QStringLiteral("model.xml"), &doc));
+    QVERIFY(saveXmlDocument(QStringLiteral("model.xml"), doc));
+    QVERIFY(answerer.boxes.isEmpty());
+    const QByteArray written = folder.readFile(QStringLiteral("model.xml"));
+    QVERIFY(written.size() > kMaxXmlFileSize);
+    QVERIFY(written.contains("\n            <row editor="));
+    QDomDocument again;
+    QVERIFY(loadXmlDocument(QStringLiteral("model.xml"), &again));
+    QCOMPARE(again.elementsByTagName(QStringLiteral("row")).size(), 12000);
+    QVERIFY(answerer.boxes.isEmpty());
 }
 
 void TestXmlFile::nonXmlCharacters_data()
@@ -360,6 +421,16 @@ void TestXmlFile::saveRefusals_data()
     large.documentElement().setAttribute("v", QString(kMaxXmlFileSize, QLatin1Char('x')));
     QTest::newRow("larger than the loader takes")
         << large << QStringLiteral("it would be larger than %1 bytes!").arg(kMaxXmlFileSize);
+
+    // Small content, but the indentation of 255 levels on every line of it.
+    QDomDocument wide = nestedDocument(kMaxXmlDepth - 1);
+    QDomElement innermost = wide.documentElement();
+    while (!innermost.firstChildElement().isNull())
+        innermost = innermost.firstChildElement();
+    for (qint64 laidOut = 0; laidOut <= kMaxXmlFileBytes; laidOut += 4 * kMaxXmlDepth)
+        innermost.appendChild(wide.createElement(QStringLiteral("n")));
+    QTest::newRow("whole file larger than the loader takes")
+        << wide << QStringLiteral("it would be larger than %1 bytes!").arg(kMaxXmlFileBytes);
 }
 
 // What the loader would refuse or fail to parse is not written: the box says

@@ -58,6 +58,16 @@ Refusal structureRefusal(const QByteArray &content)
     return {};
 }
 
+QString largerThan(qint64 limit)
+{
+    return QCoreApplication::translate("main", "larger than %1 bytes").arg(limit);
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // One step of an element path: the tag, with the element's name attribute
 // or, among siblings of the same tag, its place (from 1).
 QString pathStep(const QDomElement &element)
@@ -259,6 +269,27 @@ QString xmlUnescapedText(const QString &text)
     return plain;
 }
 
+qsizetype xmlContentSize(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    qsizetype layout = 0;
+    bool afterTag = true;
+    for (qsizetype i = 0; i < size;) {
+        if (!isXmlSpace(text[i])) {
+            afterTag = text[i] == '>';
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < size && isXmlSpace(text[i]))
+            ++i;
+        if (afterTag && (i == size || text[i] == '<'))
+            layout += i - start;
+        afterTag = false;
+    }
+    return size - layout;
+}
+
 XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc)
 {
     const QFileInfo info(fileName);
@@ -274,12 +305,14 @@ XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return XmlLoad::CannotOpen;
     // One byte more than allowed tells a file that grew past the limit.
-    const QByteArray content = file.read(kMaxXmlFileSize + 1);
+    const QByteArray content = file.read(kMaxXmlFileBytes + 1);
     file.close();
-    if (content.size() > kMaxXmlFileSize) {
-        showLoadError(
-            fileName,
-            QCoreApplication::translate("main", "larger than %1 bytes").arg(kMaxXmlFileSize), 0);
+    if (content.size() > kMaxXmlFileBytes) {
+        showLoadError(fileName, largerThan(kMaxXmlFileBytes), 0);
+        return XmlLoad::LoadError;
+    }
+    if (xmlContentSize(content) > kMaxXmlFileSize) {
+        showLoadError(fileName, largerThan(kMaxXmlFileSize), 0);
         return XmlLoad::LoadError;
     }
     if (const Refusal refusal = structureRefusal(content); !refusal.reason.isEmpty()) {
@@ -326,10 +359,16 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
                                            QCoreApplication::translate("main", "the document"));
         } else {
             text = written.toUtf8();
-            // Counted as a text-mode file on Windows holds it, with CR LF line ends.
-            if (text.size() + text.count('\n') > kMaxXmlFileSize)
-                problem = QCoreApplication::translate("main", "it would be larger than %1 bytes")
-                              .arg(kMaxXmlFileSize);
+            // The loader's limits: the content as it counts it, and the whole
+            // file as a text-mode file on Windows holds it, with CR LF line ends.
+            const auto tooLarge = [](qint64 limit) {
+                return QCoreApplication::translate("main", "it would be larger than %1 bytes")
+                    .arg(limit);
+            };
+            if (xmlContentSize(text) > kMaxXmlFileSize)
+                problem = tooLarge(kMaxXmlFileSize);
+            else if (text.size() + text.count('\n') > kMaxXmlFileBytes)
+                problem = tooLarge(kMaxXmlFileBytes);
         }
     }
     if (!problem.isEmpty()) {

@@ -1,12 +1,18 @@
 #ifndef XMLFILE_H
 #define XMLFILE_H
 
+#include <QByteArrayView>
 #include <QDomDocument>
 #include <QString>
 
 // Limits far above any file the program reads or writes (the largest model
 // file has some 210 KB and nests five levels, a factory file up to 101).
+// The size limit counts what a file holds besides the layout between its
+// tags: the writer lays a document out anew, so a file indented otherwise, or
+// not at all, still fits once written back. The whole file, layout included,
+// may be four times that.
 inline constexpr qint64 kMaxXmlFileSize = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxXmlFileBytes = 4 * kMaxXmlFileSize;
 inline constexpr int kMaxXmlDepth = 256;
 
 // What the loader makes of a file.
@@ -34,6 +40,11 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 // device, a folder, a link to one), are not written: the "Save Error" box
 // says what is wrong and the file stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
+
+// The size of text without the layout between its tags: every run of blanks,
+// tabs and line breaks that follows a ">" (or starts the text) and ends at a
+// "<" (or ends the text) is left out.
+qsizetype xmlContentSize(QByteArrayView text);
 
 // The index of the first character of text that an XML 1.0 file cannot hold
 // (control characters other than tab, LF and CR, U+FFFE, U+FFFF, a lone
