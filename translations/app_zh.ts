@@ -694,6 +694,10 @@ Version %1
         <source>Serial Port Lost.</source>
         <translation>串口已丢失。</translation>
     </message>
+    <message>
+        <source>The Send Area text is longer than %1 characters and is not kept in the settings: the next start shows an empty Send Area.</source>
+        <translation>发送区文本超过 %1 个字符，不保存到设置中：下次启动时发送区为空。</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>
