@@ -433,21 +433,42 @@ private slots:
     void brokenTreeFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("pipe");
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing") << QByteArray() << "Error:Cannot read file Model/tree.xml";
-        QTest::newRow("wrong root") << QByteArray("<TreeIndex/>") << "Error:Not a treeindex file";
-        QTest::newRow("broken") << QByteArray("<treeindex>\n<allpass>")
-                                << "Error:Parse error at line 2, column ";
+        QTest::newRow("missing") << QByteArray() << false
+                                 << "Error:Cannot read file Model/tree.xml";
+        QTest::newRow("wrong root")
+            << QByteArray("<TreeIndex/>") << false << "Error:Not a treeindex file";
+        // The tree file goes through the one loader, with its refusals.
+        QTest::newRow("broken") << QByteArray("<treeindex>\n<allpass>") << false
+                                << "Load Error:Model/tree.xml:";
+        QTest::newRow("nested too deep")
+            << "<treeindex><allpass>" + QByteArray("<entry>").repeated(300) +
+                   QByteArray("</entry>").repeated(300) + "</allpass></treeindex>"
+            << false << "Load Error:Model/tree.xml:nested deeper than 256 levels at line1!";
+        QTest::newRow("document type")
+            << QByteArray("<!DOCTYPE treeindex [<!ENTITY t \"T\">]><treeindex><allpass "
+                          "term=\"&t;\"/></treeindex>")
+            << false << "Load Error:Model/tree.xml:holds a document type declaration at line1!";
+        QTest::newRow("pipe") << QByteArray() << true
+                              << "Load Error:Model/tree.xml:not a regular file!";
     }
 
     void brokenTreeFiles()
     {
         QFETCH(QByteArray, content);
+        QFETCH(bool, pipe);
         QFETCH(QString, text);
+        std::unique_ptr<WaitingFifo> fifo;
         if (content.isEmpty())
             QVERIFY(QFile::remove(QStringLiteral("Model/tree.xml")));
         else
             folder->writeFile(QStringLiteral("Model/tree.xml"), content);
+        if (pipe) {
+            fifo =
+                std::make_unique<WaitingFifo>(folder->path() + QStringLiteral("/Model/tree.xml"));
+            QVERIFY(fifo->isMade());
+        }
         answerer->boxes.clear();
         modelList()->setCurrentIndex(0);
         // The pages are built all the same, with an empty tree.
@@ -455,6 +476,28 @@ private slots:
         QCOMPARE(window->channelTree->topLevelItemCount(), 0);
         QCOMPARE(answerer->boxes.size(), 1);
         QVERIFY2(boxTexts().first().startsWith(text), qPrintable(boxTexts().first()));
+        if (fifo)
+            QVERIFY(!fifo->wasOpened());
+    }
+
+    // As deep as the loader takes, every level an item under the one above.
+    void treeAtTheDepthLimit()
+    {
+        const int entries = 254; // below treeindex and allpass
+        folder->writeFile(QStringLiteral("Model/tree.xml"),
+                          "<treeindex><allpass term='Top'>" +
+                              QByteArray("<entry term='E'>").repeated(entries) +
+                              QByteArray("</entry>").repeated(entries) + "</allpass></treeindex>");
+        selectCollector();
+        QVERIFY(answerer->boxes.isEmpty());
+        QTreeWidgetItem *item = window->channelTree->topLevelItem(0);
+        QVERIFY(item);
+        for (int level = 0; level < entries; ++level) {
+            QCOMPARE(item->childCount(), 1);
+            item = item->child(0);
+        }
+        QCOMPARE(item->text(0), QStringLiteral("E"));
+        QCOMPARE(item->childCount(), 0);
     }
 
     void multichannelPageNotLast()

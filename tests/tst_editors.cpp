@@ -5,6 +5,7 @@
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -356,6 +357,105 @@ private slots:
         QTRY_VERIFY(!openEditor());
         QCOMPARE(cellValue(row, 2), stored);
         QCOMPARE(cellValue(row, 0), QStringLiteral("2"));
+    }
+
+    void openAndCloseKeepsTheValue_data()
+    {
+        QTest::addColumn<QString>("file"); // a bundled model, or empty for the fixture
+        QTest::addColumn<int>("page");     // child node of the model element
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("clickAway");
+        const auto add = [](const QString &what, const QString &file, int page, int row,
+                            const QString &value) {
+            for (const bool clickAway : {true, false}) {
+                QTest::addRow("%s, %s", qPrintable(what), clickAway ? "click away" : "Return")
+                    << file << page << row << value << clickAway;
+            }
+        };
+        add(QStringLiteral("typed text"), QString(), 0, TypedRow, QStringLiteral("45"));
+        add(QStringLiteral("one empty item"), QString(), 0, EditableComboRow, QStringLiteral("7"));
+        add(QStringLiteral("index past the items"), QString(), 0, TypedIndexRow,
+            QStringLiteral("5"));
+        add(QStringLiteral("index of no number"), QString(), 0, TypedIndexRow, QStringLiteral("x"));
+
+        // Every editable combo of the bundled models, with a value outside its list.
+        const QDir models(QStringLiteral(TUNEVANE_SOURCE_DIR "/data/Model"));
+        int found = 0;
+        for (const QString &name : models.entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+            QFile file(models.filePath(name));
+            QDomDocument bundled;
+            QVERIFY(file.open(QIODevice::ReadOnly) && bundled.setContent(&file));
+            const QDomNodeList pages =
+                bundled.documentElement().firstChildElement(QStringLiteral("model")).childNodes();
+            for (int page = 0; page < pages.size(); ++page) {
+                const QDomNodeList rows = pages.at(page).childNodes();
+                for (int row = 0; row < rows.size(); ++row) {
+                    const QDomElement element = rows.at(row).toElement();
+                    const EditorSpec spec = parseEditorSpec(element.attribute("editor"));
+                    if (spec.kind != ComboBoxEditor || !spec.editable)
+                        continue;
+                    const QStringList items = comboItems(spec.list);
+                    QString value = QStringLiteral("45");
+                    if (spec.mode.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0)
+                        value = QString::number(items.size());
+                    while (items.contains(value))
+                        value += QLatin1Char('5');
+                    add(name + QLatin1Char(' ') +
+                            element.firstChildElement("command").attribute("value"),
+                        models.filePath(name), page, row, value);
+                    ++found;
+                }
+            }
+        }
+        QVERIFY(found > 0);
+    }
+
+    // An editable combo shows the cell's own text when it names no item, and
+    // a cell opened and closed without typing keeps its value, unticked.
+    void openAndCloseKeepsTheValue()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, page);
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(bool, clickAway);
+        if (!file.isEmpty()) {
+            delete view;
+            QFile bundled(file);
+            QVERIFY(bundled.open(QIODevice::ReadOnly) && doc.setContent(&bundled));
+            const QDomElement modelElement =
+                doc.documentElement().firstChildElement(QStringLiteral("model"));
+            this->page = modelElement.childNodes().at(page).toElement();
+            view = new MyTableView(nullptr);
+            model =
+                new XmlNodeModel(this->page, modelElement.attribute("columncount").toInt(), view);
+            view->setModel(model);
+            view->resize(600, 400);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        const int column =
+            editorColumn(this->page.childNodes().at(row).toElement().attribute("editor"));
+        model->setChildValue(row, QStringLiteral("value"), value);
+        model->refresh();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+
+        auto *combo = qobject_cast<QComboBox *>(doubleClick(row, column));
+        QVERIFY(combo);
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->currentText(), value);
+        QTRY_VERIFY(combo->lineEdit()->hasFocus());
+        if (clickAway) {
+            const QPoint elsewhere = view->visualRect(model->index(row, 1)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, elsewhere);
+        } else {
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!openEditor());
+        QCOMPARE(cellValue(row, column), value);
+        QCOMPARE(cellValue(row, 0), QStringLiteral("0"));
     }
 
     void spinBoxClampsAndCommitsTheClampedValue()

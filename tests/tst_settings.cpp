@@ -132,6 +132,9 @@ private slots:
     void sendAreaFileForm_data();
     void sendAreaFileForm();
     void overlongSendAreaText();
+    void overlongSendAreaTextIsToldAtTheSave();
+    void longestSendAreaTextComesBack_data();
+    void longestSendAreaTextComesBack();
     void batchModeSlots();
     void choicesComeBackAtNextStart();
 };
@@ -757,7 +760,7 @@ void TestSettings::hostileFiles_data()
 
 // A settings file that no run of ours wrote is refused before it is parsed:
 // the "Load Error" box, a start with the defaults, and a first save that
-// writes a sound file in its place.
+// writes a sound file in its place, or, for a pipe, its "Save Error" box.
 void TestSettings::hostileFiles()
 {
     QFETCH(QString, kind);
@@ -785,7 +788,17 @@ void TestSettings::hostileFiles()
     QCOMPARE(currentLanguage, QStringLiteral("Chinese"));
 
     window->ui->checkBox_6->setChecked(true);
-    fifo.reset();
+    if (fifo) {
+        // Nor is a pipe written through or replaced: the save says why.
+        QCOMPARE(answerer.boxes.size(), 2);
+        QCOMPARE(answerer.boxes.last().title, QStringLiteral("Save Error"));
+        QCOMPARE(answerer.boxes.last().text,
+                 QStringLiteral("Config/config.xml:not a regular file!"));
+        QVERIFY(!fifo->wasOpened());
+        QVERIFY(QFileInfo("Config/config.xml").exists());
+        QVERIFY(!QFileInfo("Config/config.xml").isFile());
+        return;
+    }
     QVERIFY(QFileInfo("Config/config.xml").isFile());
     QCOMPARE(childNames(savedSettings(folder).documentElement()), QStringList{"other"});
     QCOMPARE(savedElement(folder, "other/SendAddLF").attribute("check"), QStringLiteral("1"));
@@ -951,6 +964,67 @@ void TestSettings::overlongSendAreaText()
     QCOMPARE(savedElement(folder, "other/SendData").attribute("text"), QString());
     window->ui->textEdit_3->setPlainText(longest);
     QCOMPARE(savedElement(folder, "other/SendData").attribute("text").size(), limit);
+}
+
+// A Send Area text longer than the settings keep is stored empty, and the Log
+// says so at the save where it first grows past the length, not at every
+// keystroke after.
+void TestSettings::overlongSendAreaTextIsToldAtTheSave()
+{
+    const int limit = 256 * 1024;
+    const QString told =
+        QStringLiteral("The Send Area text is longer than %1 characters and is not kept")
+            .arg(limit);
+    TestFolder folder;
+    prepare(folder);
+    BoxAnswerer answerer;
+    auto window = makeWindow();
+    QTextEdit *sendArea = window->ui->textEdit_3;
+    const auto toldTimes = [&window, &told] {
+        return window->ui->textEdit->toPlainText().count(told);
+    };
+
+    sendArea->setPlainText(QString(limit, QLatin1Char('A')));
+    QCOMPARE(toldTimes(), 0);
+    sendArea->moveCursor(QTextCursor::End);
+    sendArea->insertPlainText(QStringLiteral("B"));
+    QCOMPARE(toldTimes(), 1);
+    QCOMPARE(savedElement(folder, "other/SendData").attribute("text"), QString());
+    sendArea->insertPlainText(QStringLiteral("C"));
+    window->ui->checkBox_5->setChecked(true);
+    QCOMPARE(toldTimes(), 1);
+
+    sendArea->setPlainText(QStringLiteral("AT"));
+    QCOMPARE(savedElement(folder, "other/SendData").attribute("text"), QStringLiteral("AT"));
+    sendArea->setPlainText(QString(limit + 1, QLatin1Char('A')));
+    QCOMPARE(toldTimes(), 2);
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
+void TestSettings::longestSendAreaTextComesBack_data()
+{
+    QTest::addColumn<QChar>("character");
+    QTest::newRow("quotation marks") << QChar('"');
+    QTest::newRow("control characters") << QChar(0x01);
+    QTest::newRow("Chinese") << QChar(0x4E2D);
+}
+
+// The longest text the settings keep, of characters that take the most room
+// in the file, is written within what the loader takes and comes back.
+void TestSettings::longestSendAreaTextComesBack()
+{
+    QFETCH(QChar, character);
+    const QString text(256 * 1024, character);
+    TestFolder folder;
+    prepare(folder);
+    BoxAnswerer answerer;
+    {
+        auto window = makeWindow();
+        window->ui->textEdit_3->setPlainText(text);
+    }
+    auto window = makeWindow();
+    QCOMPARE(window->ui->textEdit_3->toPlainText(), text);
+    QVERIFY(answerer.boxes.isEmpty());
 }
 
 void TestSettings::batchModeSlots()

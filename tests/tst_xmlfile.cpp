@@ -1,13 +1,17 @@
 #include "mainwindow.h"
+#include "mainwindowform.h"
 #include "testsupport.h"
 #include "xmlfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +45,9 @@ private slots:
     void loadMissingFileIsSilent();
     void loadRefusals_data();
     void loadRefusals();
+    void contentSize_data();
+    void contentSize();
+    void writesBackWhatItLoads();
     void nonXmlCharacters_data();
     void nonXmlCharacters();
     void escapedText_data();
@@ -55,6 +62,10 @@ private slots:
     void saveNullDocumentWritesEmptyFile();
     void saveFailures_data();
     void saveFailures();
+    void saveRefusesWhatIsNoFile_data();
+    void saveRefusesWhatIsNoFile();
+    void documentTypeForEveryCaller_data();
+    void documentTypeForEveryCaller();
     void childElementCreatesOnce();
     void findOrCreateSearchesDescendants();
 };
@@ -166,9 +177,36 @@ void TestXmlFile::loadRefusals_data()
         << "file" << nested(100000) << "nested deeper than 256 levels at line1!";
     QTest::newRow("deep before a parse error") << "file" << QByteArray("<a>\n").repeated(300)
                                                << "nested deeper than 256 levels at line257!";
-    QByteArray full = "<a>" + QByteArray(kMaxXmlFileSize - 7, ' ') + "</a>";
-    QTest::newRow("at the size limit") << "file" << full << QString();
-    QTest::newRow("one byte more") << "file" << full + ' ' << "larger than " + limit + " bytes!";
+    const auto filled = [](qint64 size, char c) {
+        return "<a>" + QByteArray(size - 7, c) + "</a>";
+    };
+    QTest::newRow("at the size limit") << "file" << filled(kMaxXmlFileSize, 'x') << QString();
+    QTest::newRow("one byte more")
+        << "file" << filled(kMaxXmlFileSize + 1, 'x') << "larger than " + limit + " bytes!";
+    // The blanks and line breaks between tags are layout, which the writer
+    // makes anew: they count only towards the whole file.
+    QTest::newRow("layout past the size limit")
+        << "file" << filled(kMaxXmlFileSize + 1, '\n') << QString();
+    QTest::newRow("whole file at its limit")
+        << "file" << filled(kMaxXmlFileBytes, ' ') << QString();
+    QTest::newRow("whole file one byte more")
+        << "file" << filled(kMaxXmlFileBytes + 1, ' ')
+        << QStringLiteral("larger than %1 bytes!").arg(kMaxXmlFileBytes);
+    const QByteArray declaration = "<?xml version=\"1.0\"?>\n";
+    QTest::newRow("document type alone") << "file" << declaration + "<!DOCTYPE a>\n<a/>"
+                                         << "holds a document type declaration at line2!";
+    QTest::newRow("internal entity")
+        << "file" << declaration + "<!DOCTYPE a [<!ENTITY e \"e\">]>\n<a v=\"&e;\">&e;</a>"
+        << "holds a document type declaration at line2!";
+    QTest::newRow("external entity")
+        << "file" << declaration + "<!DOCTYPE a [\n<!ENTITY u SYSTEM \"u.txt\">\n]>\n<a>&u;</a>"
+        << "holds a document type declaration at line4!";
+    // 60 KB that would expand to 10 MB.
+    QTest::newRow("entity past the size limit")
+        << "file"
+        << "<!DOCTYPE a [<!ENTITY k \"" + QByteArray(1000, 'k') + "\">]><a>" +
+               QByteArray("&k;").repeated(10000) + "</a>"
+        << "holds a document type declaration at line1!";
     QTest::newRow("folder") << "folder" << QByteArray() << "not a regular file!";
     QTest::newRow("pipe") << "pipe" << QByteArray() << "not a regular file!";
 }
@@ -215,6 +253,52 @@ void TestXmlFile::loadRefusals()
         QVERIFY(!fifo->wasOpened());
     else if (kind == QLatin1String("file"))
         QCOMPARE(folder.readFile(name), content);
+}
+
+void TestXmlFile::contentSize_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one element") << QByteArray("<a/>") << 4;
+    QTest::newRow("indented") << QByteArray("<a>\n    <b/>\r\n\t</a>\n") << 11;
+    QTest::newRow("blanks before the first tag") << QByteArray(" \n<a/>") << 4;
+    QTest::newRow("text keeps its blanks") << QByteArray("<a> x </a>") << 10;
+    QTest::newRow("blank text between tags") << QByteArray("<a> </a>") << 7;
+    QTest::newRow("blanks in an attribute") << QByteArray("<a v=\" \n \"/>") << 12;
+    QTest::newRow("blanks after a text") << QByteArray("<a>x\n  <b/></a>") << 15;
+    QTest::newRow("between tags of a declaration")
+        << QByteArray("<?xml version=\"1.0\"?>\n<a/>\n") << 25;
+}
+
+void TestXmlFile::contentSize()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, size);
+    QCOMPARE(xmlContentSize(text), qsizetype(size));
+}
+
+// A model file of 12,000 rows without indentation holds 3 MB; written with
+// the writer's indentation it has more than 4 MiB. What the loader took the
+// writer writes back, and the loader takes that again.
+void TestXmlFile::writesBackWhatItLoads()
+{
+    TestFolder folder;
+    const QByteArray file = longPageModel("KM5639", 12000);
+    QVERIFY(file.size() < kMaxXmlFileSize);
+    folder.writeFile(QStringLiteral("model.xml"), file);
+    BoxAnswerer answerer;
+    QDomDocument doc;
+    QVERIFY(loadXmlDocument(QStringLiteral("model.xml"), &doc));
+    QVERIFY(saveXmlDocument(QStringLiteral("model.xml"), doc));
+    QVERIFY(answerer.boxes.isEmpty());
+    const QByteArray written = folder.readFile(QStringLiteral("model.xml"));
+    QVERIFY(written.size() > kMaxXmlFileSize);
+    QVERIFY(written.contains("\n            <row editor="));
+    QDomDocument again;
+    QVERIFY(loadXmlDocument(QStringLiteral("model.xml"), &again));
+    QCOMPARE(again.elementsByTagName(QStringLiteral("row")).size(), 12000);
+    QVERIFY(answerer.boxes.isEmpty());
 }
 
 void TestXmlFile::nonXmlCharacters_data()
@@ -312,6 +396,24 @@ void TestXmlFile::saveRefusals_data()
     QTest::newRow("control character in a comment")
         << comment << "the text in root holds the character U+0001, which an XML file cannot hold!";
 
+    QDomDocument name;
+    name.setContent(QStringLiteral("<root/>"));
+    name.documentElement().appendChild(name.createElement(QStringLiteral("a") + QChar(0x1A)));
+    QTest::newRow("control character in a name")
+        << name << "the document holds the character U+001A, which an XML file cannot hold!";
+
+    QDomImplementation implementation;
+    const QDomDocument typed = implementation.createDocument(
+        QString(), QStringLiteral("root"),
+        implementation.createDocumentType(QStringLiteral("root"), QString(),
+                                          QStringLiteral("root.dtd")));
+    QTest::newRow("document type") << typed << "it would hold a document type declaration!";
+
+    QDomDocument reference;
+    reference.setContent(QStringLiteral("<root/>"));
+    reference.documentElement().appendChild(reference.createEntityReference(QStringLiteral("u")));
+    QTest::newRow("entity reference") << reference << "it would hold a document type declaration!";
+
     QTest::newRow("257 levels") << nestedDocument(257) << "it would nest deeper than 256 levels!";
 
     QDomDocument large;
@@ -319,6 +421,16 @@ void TestXmlFile::saveRefusals_data()
     large.documentElement().setAttribute("v", QString(kMaxXmlFileSize, QLatin1Char('x')));
     QTest::newRow("larger than the loader takes")
         << large << QStringLiteral("it would be larger than %1 bytes!").arg(kMaxXmlFileSize);
+
+    // Small content, but the indentation of 255 levels on every line of it.
+    QDomDocument wide = nestedDocument(kMaxXmlDepth - 1);
+    QDomElement innermost = wide.documentElement();
+    while (!innermost.firstChildElement().isNull())
+        innermost = innermost.firstChildElement();
+    for (qint64 laidOut = 0; laidOut <= kMaxXmlFileBytes; laidOut += 4 * kMaxXmlDepth)
+        innermost.appendChild(wide.createElement(QStringLiteral("n")));
+    QTest::newRow("whole file larger than the loader takes")
+        << wide << QStringLiteral("it would be larger than %1 bytes!").arg(kMaxXmlFileBytes);
 }
 
 // What the loader would refuse or fail to parse is not written: the box says
@@ -444,7 +556,6 @@ void TestXmlFile::saveFailures_data()
     QTest::addColumn<QString>("target");
     // Running as root ignores read-only folders, so make the path itself impossible.
     QTest::newRow("path through a regular file") << "blocker/out.xml";
-    QTest::newRow("folder where the file should be") << "folder";
     QTest::newRow("missing folder") << "nowhere/out.xml";
 }
 
@@ -460,6 +571,129 @@ void TestXmlFile::saveFailures()
     QVERIFY(!saveXmlDocument(target, doc));
     QCOMPARE(folder.readFile("blocker"), QByteArray("x"));
     QCOMPARE(folder.readFile("folder/keep.txt"), QByteArray("keep"));
+}
+
+void TestXmlFile::saveRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("link");
+    for (const bool link : {false, true}) {
+        for (const char *kind : {"pipe", "folder", "character device"})
+            QTest::addRow("%s%s", link ? "link to a " : "", kind) << kind << link;
+    }
+}
+
+// A target that is there but no regular file is neither written through nor
+// replaced: the save says so and leaves it as it was.
+void TestXmlFile::saveRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, link);
+    TestFolder folder;
+    const QByteArray node = QFile::encodeName(folder.path() + QStringLiteral("/node"));
+    int reader = -1;
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(mkfifo(node.constData(), 0644), 0);
+        // A reader, so that a writer going through the pipe does not wait.
+        reader = open(node.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("node")));
+        folder.writeFile(QStringLiteral("node/keep.txt"), "keep");
+    } else if (mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        QSKIP("no character device can be made here");
+    }
+    const QString target = link ? QStringLiteral("link.xml") : QStringLiteral("node");
+    if (link)
+        QVERIFY(QFile::link(QStringLiteral("node"), target));
+    struct stat before = {};
+    QCOMPARE(lstat(node.constData(), &before), 0);
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<root/>"));
+    BoxAnswerer answerer;
+
+    QVERIFY(!saveXmlDocument(target, doc));
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Save Error"));
+    QCOMPARE(answerer.boxes.first().text, target + QStringLiteral(":not a regular file!"));
+    struct stat after = {};
+    QCOMPARE(lstat(node.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (link)
+        QCOMPARE(QFileInfo(target).symLinkTarget(),
+                 QFileInfo(QStringLiteral("node")).absoluteFilePath());
+    if (reader >= 0) {
+        char byte = 0;
+        QCOMPARE(read(reader, &byte, 1), ssize_t(0));
+        close(reader);
+    }
+    if (kind == QLatin1String("folder"))
+        QCOMPARE(folder.readFile(QStringLiteral("node/keep.txt")), QByteArray("keep"));
+}
+
+void TestXmlFile::documentTypeForEveryCaller_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("settings") << "Config/config.xml";
+    QTest::newRow("catalogue") << "Model/module.xml";
+    QTest::newRow("model") << "Model/KM5939.xml";
+    QTest::newRow("tree") << "Model/tree.xml";
+    QTest::newRow("import") << "import.xml";
+}
+
+// Every file the program reads goes through the one loader: with a document
+// type declaration it gives the "Load Error" box, and is not used.
+void TestXmlFile::documentTypeForEveryCaller()
+{
+    QFETCH(QString, file);
+    TestFolder folder;
+    folder.addAllBundledModels();
+    QDir(folder.path()).mkdir(QStringLiteral("Config"));
+    QByteArray content =
+        file.startsWith(QLatin1String("Config/"))
+            ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><other>"
+                         "<SendAddCR check=\"&on;\"/></other></root>\n")
+            : folder.readFile(QStringLiteral("Model/KM5939.xml"));
+    if (file == QLatin1String("Model/module.xml") || file == QLatin1String("Model/tree.xml"))
+        content = folder.readFile(file);
+    QVERIFY(content.startsWith("<?xml"));
+    content.insert(content.indexOf('\n') + 1, "<!DOCTYPE root [<!ENTITY on \"1\">]>\n");
+    const QString name =
+        file == QLatin1String("import.xml") ? folder.path() + QStringLiteral("/import.xml") : file;
+    BoxAnswerer answerer;
+    if (file.startsWith(QLatin1String("Config/")))
+        folder.writeFile(file, content);
+    auto window = makeWindow();
+    if (!file.startsWith(QLatin1String("Config/"))) {
+        QVERIFY(answerer.boxes.isEmpty());
+        folder.writeFile(file, content);
+    }
+    if (file == QLatin1String("Model/module.xml")) {
+        window->moduleDoc.clear();
+        QVERIFY(!window->loadModuleXml(moduleFileName, &window->moduleDoc, sectionModuleAll));
+    } else if (file == QLatin1String("Model/tree.xml")) {
+        // The tree is read at every model load.
+        window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText("KM5939"));
+        QCOMPARE(window->channelTree->topLevelItemCount(), 0);
+    } else if (file == QLatin1String("Model/KM5939.xml")) {
+        window->ui->comboBox_8->setCurrentIndex(window->ui->comboBox_8->findText("KM5939"));
+        QCOMPARE(window->ui->tabWidget_3->count(), 0);
+    } else if (file == QLatin1String("import.xml")) {
+        answerer.queueFile(name);
+        window->ui->actionImport->trigger();
+        QVERIFY2(window->ui->textEdit->toPlainText().contains("Import Parameter: Failed!"),
+                 qPrintable(window->ui->textEdit->toPlainText()));
+    } else {
+        QVERIFY(!window->ui->checkBox_5->isChecked());
+    }
+    QStringList loadErrors;
+    for (const BoxAnswerer::Box &box : std::as_const(answerer.boxes)) {
+        if (box.title == QLatin1String("Load Error"))
+            loadErrors.append(box.text);
+    }
+    QCOMPARE(loadErrors, QStringList{name + ":holds a document type declaration at line2!"});
 }
 
 void TestXmlFile::childElementCreatesOnce()

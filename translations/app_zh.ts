@@ -487,10 +487,6 @@ Communication</source>
         <translation>无法读取文件 %1</translation>
     </message>
     <message>
-        <source>Parse error at line %1, column %2: %3</source>
-        <translation>解析错误：第 %1 行，第 %2 列：%3</translation>
-    </message>
-    <message>
         <source>Not a treeindex file</source>
         <translation>不是 treeindex 文件</translation>
     </message>
@@ -698,6 +694,10 @@ Version %1
         <source>Serial Port Lost.</source>
         <translation>串口已丢失。</translation>
     </message>
+    <message>
+        <source>The Send Area text is longer than %1 characters and is not kept in the settings: the next start shows an empty Send Area.</source>
+        <translation>发送区文本超过 %1 个字符，不保存到设置中：下次启动时发送区为空。</translation>
+    </message>
 </context>
 <context>
     <name>PF_Dialog</name>
@@ -847,6 +847,18 @@ Version %1
     <message>
         <source>%1 holds the character %2, which an XML file cannot hold</source>
         <translation>%1 含有字符 %2，XML 文件无法保存该字符</translation>
+    </message>
+    <message>
+        <source>the document</source>
+        <translation>文档</translation>
+    </message>
+    <message>
+        <source>holds a document type declaration</source>
+        <translation>含有文档类型声明</translation>
+    </message>
+    <message>
+        <source>it would hold a document type declaration</source>
+        <translation>将含有文档类型声明</translation>
     </message>
 </context>
 </TS>

@@ -86,11 +86,20 @@ void ComboBoxDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     if (!comboBox)
         return;
     const QString text = cellText(index);
-    if (indexMode())
-        comboBox->setCurrentIndex(text.toInt());
-    else
-        comboBox->setCurrentIndex(
-            comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    int current = -1;
+    if (!indexMode()) {
+        current = comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    } else {
+        bool number = false;
+        current = text.toInt(&number);
+        if (comboBox->isEditable() && (!number || current < 0 || current >= comboBox->count()))
+            current = -1;
+    }
+    comboBox->setCurrentIndex(current);
+    // No item current clears the text: a box one can type into shows the
+    // cell's own, so that opening and closing the cell keeps its value.
+    if (current < 0 && comboBox->isEditable())
+        comboBox->setEditText(text);
 }
 
 void ComboBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -107,7 +116,13 @@ void ComboBoxDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         // Typed text becomes the current item only on Return; a click elsewhere
         // leaves the old one current, so the text itself is what was chosen.
         const QString text = comboBox->currentText();
-        value = indexMode() ? QString::number(comboItems(itemsText).indexOf(text)) : text;
+        value = text;
+        if (indexMode()) {
+            // The cell's own text, shown because it names no item, stays.
+            const qsizetype position = comboItems(itemsText).indexOf(text);
+            if (position >= 0 || text != cellText(index))
+                value = QString::number(position);
+        }
     }
     model->setData(index, value, Qt::EditRole);
 }

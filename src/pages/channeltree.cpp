@@ -9,7 +9,6 @@
 #include "xmlnodemodel.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -62,24 +61,18 @@ QString channelDefaultValue(const QString &rowName)
 
 bool MainWindow::readTreeIndexFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read at every model load: through the one loader, so a pipe, a deep or
+    // a huge file, or one with entities, is refused with its "Load Error".
+    QDomDocument doc;
+    switch (loadXmlFile(fileName, &doc)) {
+    case XmlLoad::CannotOpen:
         QMessageBox::critical(this, tr("Error"), tr("Cannot read file %1").arg(fileName),
                               QMessageBox::Ok);
         return false;
-    }
-    QDomDocument doc;
-    QString errorMessage;
-    int errorLine = 0;
-    int errorColumn = 0;
-    if (!doc.setContent(&file, false, &errorMessage, &errorLine, &errorColumn)) {
-        QMessageBox::critical(this, tr("Error"),
-                              tr("Parse error at line %1, column %2: %3")
-                                  .arg(errorLine)
-                                  .arg(errorColumn)
-                                  .arg(errorMessage),
-                              QMessageBox::Ok);
+    case XmlLoad::LoadError:
         return false;
+    case XmlLoad::Loaded:
+        break;
     }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("treeindex")) {
@@ -99,11 +92,23 @@ void MainWindow::parseTreeIndex(const QDomElement &root)
 
 void MainWindow::addTreeEntry(const QDomElement &element, QTreeWidgetItem *parent)
 {
-    auto *item = new QTreeWidgetItem(parent);
-    item->setText(0, pickLanguageText(currentLanguage, element.attribute(QStringLiteral("term"))));
-    for (QDomElement child = element.firstChildElement(QStringLiteral("entry")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("entry")))
-        addTreeEntry(child, item);
+    // Level by level rather than by recursion, which goes as deep as the file
+    // nests; each item still gets its children in document order.
+    struct Entry
+    {
+        QDomElement element;
+        QTreeWidgetItem *parent;
+    };
+    QList<Entry> entries{{element, parent}};
+    for (qsizetype next = 0; next < entries.size(); ++next) {
+        const Entry entry = entries.at(next);
+        auto *item = new QTreeWidgetItem(entry.parent);
+        item->setText(
+            0, pickLanguageText(currentLanguage, entry.element.attribute(QStringLiteral("term"))));
+        for (QDomElement child = entry.element.firstChildElement(QStringLiteral("entry"));
+             !child.isNull(); child = child.nextSiblingElement(QStringLiteral("entry")))
+            entries.append({child, item});
+    }
 }
 
 void MainWindow::showSelectedImage(QTreeWidgetItem *item, int)

@@ -200,6 +200,9 @@ public:
     // runs inside the first; that inner load may not hop again.
     bool modelReselecting = false;
     bool modelHopRefused = false;
+    // The Send Area text is longer than the settings keep; the Log said so at
+    // the save where it first was.
+    bool sendAreaNotKept = false;
 
     // Shell: XML helpers, views, busy state, settings.
     QDomElement childElement(QDomDocument *doc, QDomNode &parent, const QString &name);

@@ -44,7 +44,8 @@ const QString intervalAttribute = QStringLiteral("interval");
 const QString escapedAttribute = QStringLiteral("escaped");
 
 // Far beyond what anyone types or pastes into the Send Area, and small enough
-// that the file stays well inside what the loader takes, escaped or not.
+// that the file stays well inside what the loader takes: six bytes a
+// character at most, escaped or written as an entity.
 constexpr int kMaxSendAreaText = 256 * 1024;
 
 QString checkText(bool on)
@@ -58,7 +59,8 @@ int numberOf(const QDomElement &element, const QString &attribute)
     return element.attribute(attribute).toInt();
 }
 
-void storeSetting(QDomElement element, const SettingEntry &entry)
+// False when the control's value is not kept: a Send Area text too long.
+bool storeSetting(QDomElement element, const SettingEntry &entry)
 {
     switch (entry.kind) {
     case SettingEntry::ActionCheck:
@@ -83,7 +85,8 @@ void storeSetting(QDomElement element, const SettingEntry &entry)
     case SettingEntry::SendArea: {
         // A text the reader would not apply is not kept either.
         QString text = static_cast<QTextEdit *>(entry.control)->toPlainText();
-        if (text.size() > kMaxSendAreaText)
+        const bool kept = text.size() <= kMaxSendAreaText;
+        if (!kept)
             text.clear();
         // Control characters typed as hex pairs (Ctrl+Z, say) have no place
         // in an XML file: such a text is stored escaped, and marked so.
@@ -94,9 +97,10 @@ void storeSetting(QDomElement element, const SettingEntry &entry)
             element.setAttribute(textAttribute, xmlEscapedText(text));
             element.setAttribute(escapedAttribute, QStringLiteral("1"));
         }
-        break;
+        return kept;
     }
     }
+    return true;
 }
 
 // A missing element or attribute leaves the control alone.
@@ -236,14 +240,24 @@ bool MainWindow::saveConfigXml(const QString &fileName, QDomDocument *doc, const
         return false;
 
     QDomElement root = ensureRootElement(doc);
+    bool sendAreaDropped = sendAreaNotKept;
     for (const SettingEntry &entry : settingEntries()) {
         if (section != sectionConfigAll && section != entry.section)
             continue;
         QDomElement parent = childElement(doc, root, entry.section);
         if (!entry.group.isEmpty())
             parent = childElement(doc, parent, entry.group);
-        storeSetting(childElement(doc, parent, entry.element), entry);
+        const bool stored = storeSetting(childElement(doc, parent, entry.element), entry);
+        if (entry.kind == SettingEntry::SendArea)
+            sendAreaDropped = !stored;
     }
+    // The Send Area saves at every keystroke: said once, when the text grows
+    // past the length, not at every save after.
+    if (sendAreaDropped && !sendAreaNotKept)
+        appendLog(tr("The Send Area text is longer than %1 characters and is not kept in the "
+                     "settings: the next start shows an empty Send Area.")
+                      .arg(kMaxSendAreaText));
+    sendAreaNotKept = sendAreaDropped;
 
     // A fresh working folder has no Config/ yet. The caller learns whether the
     // file really holds the new values; the document keeps them either way.

@@ -20,21 +20,52 @@ void showLoadError(const QString &fileName, const QString &reason, int line)
     QMessageBox::about(nullptr, QCoreApplication::translate("main", "Load Error"), text);
 }
 
-// Whether the elements of content nest deeper than any file of ours; the
-// document builder slows down with the square of the nesting and overflows
-// the stack on deep files. A parse error ends the check: the builder reports it.
-int lineTooDeep(const QByteArray &content)
+// Why the document builder must not get content, with the line, or an empty
+// reason. Elements nested deeper than any file of ours: the builder slows down
+// with the square of the nesting and overflows the stack on deep files. A
+// document type declaration: its entities expand past the size limit, and an
+// external one is written back as a reference the next read cannot resolve.
+// The check stops at the declaration, before any entity is expanded. A parse
+// error ends it too: the builder reports that.
+struct Refusal
+{
+    QString reason;
+    int line = 0;
+};
+
+Refusal structureRefusal(const QByteArray &content)
 {
     QXmlStreamReader reader(content);
     int depth = 0;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
-            return int(reader.lineNumber());
-        if (token == QXmlStreamReader::EndElement)
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return {QCoreApplication::translate("main", "holds a document type declaration"),
+                    int(reader.lineNumber())};
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxXmlDepth)
+                return {QCoreApplication::translate("main", "nested deeper than %1 levels")
+                            .arg(kMaxXmlDepth),
+                        int(reader.lineNumber())};
+            break;
+        case QXmlStreamReader::EndElement:
             --depth;
+            break;
+        default:
+            break;
+        }
     }
-    return 0;
+    return {};
+}
+
+QString largerThan(qint64 limit)
+{
+    return QCoreApplication::translate("main", "larger than %1 bytes").arg(limit);
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // One step of an element path: the tag, with the element's name attribute
@@ -63,50 +94,67 @@ QString elementPath(QDomNode element)
     return steps.join(QLatin1Char('/'));
 }
 
-QString characterProblem(const QString &text, const QString &where)
+QString documentTypeProblem()
 {
-    const qsizetype at = firstNonXmlCharacter(text);
-    if (at < 0)
-        return QString();
-    return QCoreApplication::translate("main",
-                                       "%1 holds the character %2, which an XML file cannot hold")
-        .arg(where, characterCode(text.at(at)));
+    return QCoreApplication::translate("main", "it would hold a document type declaration");
 }
 
+QString characterProblem(QChar c, const QString &where)
+{
+    return QCoreApplication::translate("main",
+                                       "%1 holds the character %2, which an XML file cannot hold")
+        .arg(where, characterCode(c));
+}
+
+// The path is built only for the problem found: building it for every node
+// counts the earlier siblings of each, and a page of many rows took minutes.
 QString nodeProblem(const QDomNode &node)
 {
     if (node.isElement()) {
         const QDomNamedNodeMap attributes = node.attributes();
         for (int i = 0; i < attributes.count(); ++i) {
             const QDomAttr attribute = attributes.item(i).toAttr();
-            const QString problem = characterProblem(
-                attribute.value(), QCoreApplication::translate("main", "the attribute \"%1\" of %2")
-                                       .arg(attribute.name(), elementPath(node)));
-            if (!problem.isEmpty())
-                return problem;
+            const QString value = attribute.value();
+            const qsizetype at = firstNonXmlCharacter(value);
+            if (at >= 0)
+                return characterProblem(
+                    value.at(at), QCoreApplication::translate("main", "the attribute \"%1\" of %2")
+                                      .arg(attribute.name(), elementPath(node)));
         }
         return QString();
     }
     // Text, CDATA, comments and processing instructions.
+    const QString value = node.nodeValue();
+    const qsizetype at = firstNonXmlCharacter(value);
+    if (at < 0)
+        return QString();
     return characterProblem(
-        node.nodeValue(),
+        value.at(at),
         QCoreApplication::translate("main", "the text in %1").arg(elementPath(node.parentNode())));
 }
 
-// Why the reader could not read doc back once written, or an empty string.
-// The walk keeps its own depth: Qt's writer recurses, and a deep tree must be
-// refused before it gets there.
-QString unwritableContent(const QDomDocument &doc)
+// Why the reader could not read doc back once written, or an empty string:
+// a tree nested deeper than the loader takes (the walk keeps its own depth:
+// Qt's writer recurses, and a deep tree must be refused before it gets there),
+// a document type or an entity reference, which the loader refuses, or, when
+// characters is set, a node holding a character XML cannot hold.
+QString unwritableContent(const QDomDocument &doc, bool characters)
 {
+    if (!doc.doctype().name().isEmpty())
+        return documentTypeProblem();
     int ancestors = 0; // elements above node
     QDomNode node = doc.firstChild();
     while (!node.isNull()) {
         if (node.isElement() && ancestors + 1 > kMaxXmlDepth)
             return QCoreApplication::translate("main", "it would nest deeper than %1 levels")
                 .arg(kMaxXmlDepth);
-        const QString problem = nodeProblem(node);
-        if (!problem.isEmpty())
-            return problem;
+        if (node.isEntityReference())
+            return documentTypeProblem();
+        if (characters) {
+            const QString problem = nodeProblem(node);
+            if (!problem.isEmpty())
+                return problem;
+        }
         const QDomNode child = node.firstChild();
         if (!child.isNull()) {
             ancestors += node.isElement() ? 1 : 0;
@@ -221,59 +269,107 @@ QString xmlUnescapedText(const QString &text)
     return plain;
 }
 
-bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
+qsizetype xmlContentSize(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    qsizetype layout = 0;
+    bool afterTag = true;
+    for (qsizetype i = 0; i < size;) {
+        if (!isXmlSpace(text[i])) {
+            afterTag = text[i] == '>';
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < size && isXmlSpace(text[i]))
+            ++i;
+        if (afterTag && (i == size || text[i] == '<'))
+            layout += i - start;
+        afterTag = false;
+    }
+    return size - layout;
+}
+
+XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return false;
+        return XmlLoad::CannotOpen;
     // A device or a pipe has no size to judge and may never end; opening a
     // pipe alone waits for a writer.
     if (!info.isFile()) {
         showLoadError(fileName, QCoreApplication::translate("main", "not a regular file"), 0);
-        return false;
+        return XmlLoad::LoadError;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return XmlLoad::CannotOpen;
     // One byte more than allowed tells a file that grew past the limit.
-    const QByteArray content = file.read(kMaxXmlFileSize + 1);
+    const QByteArray content = file.read(kMaxXmlFileBytes + 1);
     file.close();
-    if (content.size() > kMaxXmlFileSize) {
-        showLoadError(
-            fileName,
-            QCoreApplication::translate("main", "larger than %1 bytes").arg(kMaxXmlFileSize), 0);
-        return false;
+    if (content.size() > kMaxXmlFileBytes) {
+        showLoadError(fileName, largerThan(kMaxXmlFileBytes), 0);
+        return XmlLoad::LoadError;
     }
-    if (const int line = lineTooDeep(content)) {
-        showLoadError(
-            fileName,
-            QCoreApplication::translate("main", "nested deeper than %1 levels").arg(kMaxXmlDepth),
-            line);
-        return false;
+    if (xmlContentSize(content) > kMaxXmlFileSize) {
+        showLoadError(fileName, largerThan(kMaxXmlFileSize), 0);
+        return XmlLoad::LoadError;
+    }
+    if (const Refusal refusal = structureRefusal(content); !refusal.reason.isEmpty()) {
+        showLoadError(fileName, refusal.reason, refusal.line);
+        return XmlLoad::LoadError;
     }
 
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
     if (doc->setContent(content, true, &errorMessage, &errorLine, &errorColumn))
-        return true;
+        return XmlLoad::Loaded;
     showLoadError(fileName, errorMessage, errorLine);
-    return false;
+    return XmlLoad::LoadError;
+}
+
+bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
+{
+    return loadXmlFile(fileName, doc) == XmlLoad::Loaded;
 }
 
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
 {
-    QString problem = unwritableContent(doc);
+    // Writing through a pipe waits for a reader, and replacing a device (or
+    // what a link names) puts a plain file where it stood.
+    const QFileInfo target(fileName);
+    QString problem = target.exists() && !target.isFile()
+                          ? QCoreApplication::translate("main", "not a regular file")
+                          : unwritableContent(doc, false);
     QByteArray text;
     if (problem.isEmpty()) {
-        QTextStream stream(&text, QIODevice::WriteOnly);
+        // Qt writes every character of the document as it stands, so the
+        // written text shows at once whether one that XML cannot hold is
+        // there; only then is the document walked to say where.
+        QString written;
+        QTextStream stream(&written, QIODevice::WriteOnly);
         stream.setEncoding(QStringConverter::Utf8);
         doc.save(stream, 4, QDomNode::EncodingFromTextStream);
         stream.flush();
-        // Counted as a text-mode file on Windows holds it, with CR LF line ends.
-        if (text.size() + text.count('\n') > kMaxXmlFileSize)
-            problem = QCoreApplication::translate("main", "it would be larger than %1 bytes")
-                          .arg(kMaxXmlFileSize);
+        if (const qsizetype at = firstNonXmlCharacter(written); at >= 0) {
+            problem = unwritableContent(doc, true);
+            if (problem.isEmpty()) // a name, which nothing of ours makes so
+                problem = characterProblem(written.at(at),
+                                           QCoreApplication::translate("main", "the document"));
+        } else {
+            text = written.toUtf8();
+            // The loader's limits: the content as it counts it, and the whole
+            // file as a text-mode file on Windows holds it, with CR LF line ends.
+            const auto tooLarge = [](qint64 limit) {
+                return QCoreApplication::translate("main", "it would be larger than %1 bytes")
+                    .arg(limit);
+            };
+            if (xmlContentSize(text) > kMaxXmlFileSize)
+                problem = tooLarge(kMaxXmlFileSize);
+            else if (text.size() + text.count('\n') > kMaxXmlFileBytes)
+                problem = tooLarge(kMaxXmlFileBytes);
+        }
     }
     if (!problem.isEmpty()) {
         QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Save Error"),

@@ -1,25 +1,50 @@
 #ifndef XMLFILE_H
 #define XMLFILE_H
 
+#include <QByteArrayView>
 #include <QDomDocument>
 #include <QString>
 
 // Limits far above any file the program reads or writes (the largest model
 // file has some 210 KB and nests five levels, a factory file up to 101).
+// The size limit counts what a file holds besides the layout between its
+// tags: the writer lays a document out anew, so a file indented otherwise, or
+// not at all, still fits once written back. The whole file, layout included,
+// may be four times that.
 inline constexpr qint64 kMaxXmlFileSize = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxXmlFileBytes = 4 * kMaxXmlFileSize;
 inline constexpr int kMaxXmlDepth = 256;
 
-// Reads and parses fileName into doc. A file that cannot be opened gives false
-// silently. A parse error, and a file refused before parsing (no regular file,
-// larger or nested deeper than the limits), show the "Load Error" box and give
-// false; a refused file leaves doc untouched.
+// What the loader makes of a file.
+enum class XmlLoad {
+    Loaded,
+    CannotOpen, // missing or unreadable: nothing was shown
+    LoadError,  // refused or not well-formed: the "Load Error" box was shown
+};
+
+// Reads and parses fileName into doc. A file that cannot be opened gives
+// CannotOpen silently. A parse error, and a file refused before parsing (no
+// regular file, larger or nested deeper than the limits, a document type
+// declaration, which no file of ours has and whose entities would expand past
+// the limits), show the "Load Error" box and give LoadError; a refused file
+// leaves doc untouched.
+XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc);
+
+// loadXmlFile, loaded or not.
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
 // whole text has been written. A document the loader would refuse or fail to
-// parse (a character XML 1.0 cannot hold, the limits above) is not written:
-// the "Save Error" box says what is wrong and the file stays as it was.
+// parse (a character XML 1.0 cannot hold, a document type declaration, the
+// limits above), and a target that exists but is no regular file (a pipe, a
+// device, a folder, a link to one), are not written: the "Save Error" box
+// says what is wrong and the file stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
+
+// The size of text without the layout between its tags: every run of blanks,
+// tabs and line breaks that follows a ">" (or starts the text) and ends at a
+// "<" (or ends the text) is left out.
+qsizetype xmlContentSize(QByteArrayView text);
 
 // The index of the first character of text that an XML 1.0 file cannot hold
 // (control characters other than tab, LF and CR, U+FFFE, U+FFFF, a lone

@@ -37,6 +37,22 @@ bool copyInto(const QString &source, const QString &target)
 
 } // namespace
 
+QByteArray longPageModel(const QByteArray &name, int rows)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n<model name=\"" + name +
+                      "\" text=\"Long page\" columncount=\"9\" display=\"0\">\n"
+                      "<page name=\"Rows\" column=\"0=Select;1=Name;2=Value;3=Description\">\n";
+    for (int row = 0; row < rows; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        text += "<row editor=\"2.SpinBox:0~65535;\"><check value=\"0\"/><name value=\"Row " + n +
+                "\"/><value value=\"" + n + "\"/><description value=\"Parameter " + n +
+                "\"/><command value=\"P" + n +
+                "\"/><timeout value=\"1000\"/><timewait value=\"20\"/><ackok value=\"OK\"/>"
+                "<ackerror value=\"ERROR\"/></row>\n";
+    }
+    return text + "</page>\n</model>\n<other/>\n</root>\n";
+}
+
 TestFolder::TestFolder() : previous(QDir::currentPath())
 {
     QDir::setCurrent(dir.path());

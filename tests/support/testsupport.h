@@ -84,6 +84,11 @@ std::unique_ptr<MainWindow> makeWindow();
 // views without waiting for the frame.
 void drawPending(MainWindow *window);
 
+// A model file whose one page holds the given number of rows, in the bundled
+// row form (every cell, a spin box editor), one row a line without indentation:
+// some 250 bytes a row.
+QByteArray longPageModel(const QByteArray &name, int rows);
+
 // Runs fn in a child process and gives its exit code (or -1 when it was killed
 // or did not end within the time limit).
 int exitCodeOf(const std::function<void()> &fn, int timeoutMs = 20000);
