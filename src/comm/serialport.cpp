@@ -213,8 +213,16 @@ void SerialPort::deviceFailed(int error)
         return;
     if (!deviceGone(port, static_cast<QSerialPort::SerialPortError>(error))) {
         // A full line: the bytes stay queued. The port keeps no error state.
-        if (error != QSerialPort::NoError)
-            port->clearError();
+        if (error == QSerialPort::NoError)
+            return;
+        port->clearError();
+        // A read that found nothing (another program reading the same tty
+        // took the bytes) can turn QtSerialPort's read notification off. Any
+        // read of the port turns it on again: the tick reads a buffer that
+        // holds bytes, an empty one is peeked at here.
+        char none = 0;
+        if (port->bytesAvailable() == 0)
+            port->peek(&none, 1);
         return;
     }
     // A hung-up device reports again on every read notification: closing the

@@ -19,7 +19,8 @@ class QSerialPort;
 // far end of a pseudo-terminal closed) puts the port in the Lost state: the
 // port closes itself so that no read notification keeps firing, isLost()
 // reports it, and the owner's close() and delete end it as usual. A full line
-// is no loss.
+// is no loss, nor another program that reads the same tty for a moment:
+// reading goes on once it has stopped.
 class SerialPort : public QObject
 {
     Q_OBJECT
