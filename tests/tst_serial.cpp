@@ -458,7 +458,10 @@ void TestSerial::quitWithOpenPort()
     window->ui->textEdit->clear();
     bool visibleWhenPortWent = false;
     bool portWent = false;
-    connect(window->serialPort, &QObject::destroyed, this, [&] {
+    // The connection dies with the flags: in the "no" row the port goes in
+    // cleanup, after this function has returned.
+    QObject portWatch;
+    connect(window->serialPort, &QObject::destroyed, &portWatch, [&] {
         portWent = true;
         visibleWhenPortWent = window->isVisible();
     });
