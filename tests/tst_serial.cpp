@@ -150,6 +150,8 @@ private slots:
     void deviceGoesAwayDuringAnOperation_data();
     void deviceGoesAwayDuringAnOperation();
     void queuedBytesLostWithTheDevice();
+    void closeWithBytesQueued_data();
+    void closeWithBytesQueued();
     void anotherReaderForAMoment_data();
     void anotherReaderForAMoment();
     void openInConfigurationMode();
@@ -699,7 +701,9 @@ void TestSerial::queuedBytesLostWithTheDevice()
     QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
     window->txBuffer = QByteArray(200000, 'x');
     QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
-    QCOMPARE(window->sentByteCount, 200000);
+    // What waits in the queue has not been sent.
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount, 200000 - window->serialPort->bytesToWrite(),
+                              10000);
 
     pty->closeDevice();
     QTRY_VERIFY_WITH_TIMEOUT(window->serialPort && window->serialPort->isLost(), 10000);
@@ -709,6 +713,39 @@ void TestSerial::queuedBytesLostWithTheDevice()
     QCOMPARE(window->sentByteCount, 200000 - int(unwritten));
     QCOMPARE(window->sendCountLabel->text(),
              QStringLiteral("Send:%1 bytes").arg(200000 - unwritten));
+}
+
+void TestSerial::closeWithBytesQueued_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("communication") << int(Communication);
+    QTest::newRow("configuration") << int(Configuration);
+}
+
+void TestSerial::closeWithBytesQueued()
+{
+    // The far end reads nothing: most of a large send waits in the port's
+    // queue. Close drops it, and the Send count says what went out.
+    QFETCH(int, mode);
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->workMode = mode;
+    window->txBuffer = QByteArray(200000, 'x');
+    QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
+    QVERIFY(window->txBuffer.isEmpty());
+
+    window->ui->pushButton_2->click();
+    QVERIFY(!window->serialPort);
+    const QByteArray reached = pty->takeReceived();
+    QVERIFY(reached.size() > 0 && reached.size() < 200000);
+    QCOMPARE(window->sentByteCount, reached.size());
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(reached.size()));
+    // A later opening counts on from there.
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->txBuffer = "more";
+    QVERIFY(pty->waitForBytes(4));
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount, reached.size() + 4, 10000);
 }
 
 void TestSerial::anotherReaderForAMoment_data()

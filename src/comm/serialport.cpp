@@ -130,6 +130,8 @@ bool SerialPort::open(QIODevice::OpenMode openMode)
 
 void SerialPort::close()
 {
+    if (portState == Open)
+        droppedTotal += port->bytesToWrite();
     port->close();
     portState = Closed;
 }
@@ -201,10 +203,20 @@ qint64 SerialPort::write(const QByteArray &data)
     if (portState != Open)
         return -1;
     const qint64 written = port->write(data);
+    if (written > 0)
+        queuedTotal += written;
     // Out now, as a polled port's write would be; what the line cannot take
     // yet stays queued, counted in bytesToWrite(), and goes out as it drains.
     port->flush();
     return written;
+}
+
+qint64 SerialPort::takeWritten()
+{
+    const qint64 written = queuedTotal - droppedTotal - bytesToWrite();
+    const qint64 taken = written - takenTotal;
+    takenTotal = written;
+    return taken;
 }
 
 void SerialPort::deviceFailed(int error)
@@ -229,6 +241,7 @@ void SerialPort::deviceFailed(int error)
     // port stops them. What was still queued never reaches the device.
     portState = Lost;
     unwritten = port->bytesToWrite();
+    droppedTotal += unwritten;
     port->close();
 }
 
