@@ -4,6 +4,7 @@
 //                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
 //                  [--history LINES] [--hex 1]
 //   bench_terminal --soak SECONDS
+//   bench_terminal --loopsend SECONDS [--modes comm|conf|both]
 //
 // The window runs in a temporary working folder that holds a copy of the
 // Model folder (DIR, or data/Model of the source tree); with --model the
@@ -24,19 +25,29 @@
 // as fast as the pty takes them, in Communication mode, and every tenth of
 // the time the intake, the resident memory, the ticks per second and the
 // longest gap between two ticks.
+//
+// --loopsend runs only LoopSend of a 1 KB text every 10 ms into a far end
+// that reads at 115200-baud pace (in Configuration mode each round is a line
+// ending CR LF), and every tenth of the time the resident memory, what waits
+// in the port's queue, the Send count and what the far end has read. At the
+// end it closes the port with what still waits and prints the Send count
+// beside everything the far end got.
 #include "dataview.h"
 #include "framepacer.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
+#include "serialport.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -357,6 +368,78 @@ public:
         writable.setEnabled(false);
     }
 
+    // LoopSend rounds of roundBytes every 10 ms into a far end that reads
+    // 115200 baud's worth, from a thread of its own, for the given time.
+    void loopSend(int seconds, int mode, int roundBytes)
+    {
+        prepare();
+        MainWindowForm *ui = window->ui;
+        window->workMode = mode;
+        window->setBusy(0);
+        // A Configuration-mode round is a line: the engine keeps a line's
+        // bytes until its CR.
+        ui->checkBox_5->setChecked(mode == Configuration);
+        ui->checkBox_6->setChecked(mode == Configuration);
+        ui->textEdit_3->setPlainText(
+            QString::fromLatin1(textLines(roundBytes).replace('\r', ' ').replace('\n', ' ')));
+        ui->lineEdit_2->setText(QStringLiteral("10"));
+        window->sentByteCount = 0;
+
+        std::atomic<qint64> farEnd{0};
+        std::atomic<bool> stop{false};
+        const int fd = pty->masterFd();
+        std::thread reader([&] {
+            const auto start = std::chrono::steady_clock::now();
+            auto next = start;
+            char buffer[4096];
+            while (!stop) {
+                next += std::chrono::milliseconds(kPacedWriteIntervalMs);
+                std::this_thread::sleep_until(next);
+                const qint64 due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count() *
+                                   kPacedBytesPerSecond / 1000;
+                while (farEnd < due) {
+                    const ssize_t n =
+                        ::read(fd, buffer, size_t(qMin<qint64>(sizeof buffer, due - farEnd)));
+                    if (n <= 0)
+                        break;
+                    farEnd += n;
+                }
+            }
+        });
+
+        std::printf("  %8s %8s %12s %12s %12s %12s %10s\n", "seconds", "RSS MB", "port queue",
+                    "Send count", "far end", "count-read", "KB/s out");
+        ui->checkBox_2->setChecked(true);
+        const int report = qMax(1, seconds / 10);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastCount = 0;
+        for (int elapsed = report; elapsed <= seconds; elapsed += report) {
+            const qint64 startMs = clock.elapsed();
+            runEventLoopFor(int(elapsed * 1000 - startMs));
+            const double span = (clock.elapsed() - startMs) / 1000.0;
+            const qint64 count = window->sentByteCount;
+            const qint64 read = farEnd;
+            std::printf("  %8d %8.1f %12lld %12lld %12lld %12lld %10.1f\n", elapsed,
+                        residentKiB() / 1024.0, window->serialPort->bytesToWrite(), count, read,
+                        count - read, (count - lastCount) / span / 1000);
+            lastCount = count;
+        }
+        ui->checkBox_2->setChecked(false);
+
+        // Close with what still waits; the far end then takes what the line has.
+        const qint64 queued = window->serialPort->bytesToWrite();
+        QMetaObject::invokeMethod(window, "on_pushButton_2_clicked");
+        stop = true;
+        reader.join();
+        QByteArray rest;
+        readAvailable(fd, rest);
+        std::printf("  Close with %lld bytes queued: Send count %lld, the far end got %lld\n",
+                    queued, window->sentByteCount, farEnd + rest.size());
+    }
+
 private:
     void prepare()
     {
@@ -434,6 +517,7 @@ int main(int argc, char **argv)
     bool hidden = false;
     QString only;
     int soakSeconds = 0;
+    int loopSendSeconds = 0;
     int historyLines = 0;
     bool hex = false;
     QString modes = QStringLiteral("both");
@@ -451,6 +535,8 @@ int main(int argc, char **argv)
             hidden = args[i + 1].toInt() != 0;
         else if (args[i] == QLatin1String("--soak"))
             soakSeconds = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--loopsend"))
+            loopSendSeconds = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--only"))
             only = args[i + 1];
         else if (args[i] == QLatin1String("--modes"))
@@ -494,7 +580,7 @@ int main(int argc, char **argv)
                 firesPerSecond);
 
     const QByteArray paced = textLines(qsizetype(kPacedBytesPerSecond) * (seconds + 1));
-    if (soakSeconds == 0 && only != QLatin1String("full")) {
+    if (soakSeconds == 0 && loopSendSeconds == 0 && only != QLatin1String("full")) {
         double framesPerSecond = 0;
         const double alone = Bench::viewAloneShare(window->ui->textEdit_2, !hidden, paced,
                                                    seconds * 1000, &framesPerSecond);
@@ -507,6 +593,24 @@ int main(int argc, char **argv)
     if (!pty.isOpen() || !openPortThroughForm(window.get(), pty.slavePath())) {
         std::fprintf(stderr, "cannot open the pseudo-terminal\n");
         return 1;
+    }
+    if (loopSendSeconds > 0) {
+        // The far end reads slowly here: no sink.
+        Bench bench(window.get(), &pty, historyLines);
+        for (const int mode : {int(Communication), int(Configuration)}) {
+            if (modes != QLatin1String("both") &&
+                modes != QLatin1String(mode == Communication ? "comm" : "conf"))
+                continue;
+            if (!window->serialPort && !openPortThroughForm(window.get(), pty.slavePath())) {
+                std::fprintf(stderr, "cannot open the pseudo-terminal again\n");
+                return 1;
+            }
+            std::printf("%s mode, LoopSend of 1 KB every 10 ms into a 115200-baud far end for "
+                        "%d s:\n",
+                        mode == Communication ? "Communication" : "Configuration", loopSendSeconds);
+            bench.loopSend(loopSendSeconds, mode, 1024);
+        }
+        return 0;
     }
     Sink sink(pty.masterFd());
     // "Receive as HEX": one line for the whole stream, without "Receive add LF".

@@ -1,5 +1,6 @@
 // The serial link: the port lists, Open, Close, Count Clear, the status bar
 // and a device that goes away, over a pseudo-terminal pair.
+#include "dataview.h"
 #include "dtusession.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
@@ -11,11 +12,16 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +62,67 @@ bool controlsShowOpen(MainWindow *window)
     return open;
 }
 
+// What the Data view shows once the frames that wait are drawn.
+QString dataViewText(MainWindow *window)
+{
+    drawPending(window);
+    return window->dataView->text();
+}
+
+// Another program that opens the same tty and reads it for a while, as a
+// modem-probing service does right after an adapter is plugged in. It is
+// always first: when the window's port is told that bytes have come, this
+// reader has taken them, and the port's read finds nothing. Such a read returns
+// 0 here (the port asks for no minimum count), and QtSerialPort takes its
+// error from errno, from whatever call failed last on the thread; leftError
+// is left there, as the window's event loop leaves its own failed reads.
+class OtherReader : public QObject
+{
+public:
+    OtherReader(const QString &path, int leftError)
+        : fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)),
+          leftError(leftError)
+    {
+        if (fd < 0)
+            return;
+        notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { readAvailable(fd, taken); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OtherReader() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        delete notifier;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OtherReader(const OtherReader &) = delete;
+    OtherReader &operator=(const OtherReader &) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+
+    QByteArray taken;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct && watched != notifier) {
+            const auto *portNotifier = qobject_cast<QSocketNotifier *>(watched);
+            if (portNotifier && portNotifier->type() == QSocketNotifier::Read &&
+                qobject_cast<QSerialPort *>(portNotifier->parent())) {
+                readAvailable(fd, taken);
+                errno = leftError;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int fd = -1;
+    int leftError = 0;
+    QSocketNotifier *notifier = nullptr;
+};
+
 } // namespace
 
 class TestSerial : public QObject
@@ -83,6 +150,10 @@ private slots:
     void deviceGoesAwayDuringAnOperation_data();
     void deviceGoesAwayDuringAnOperation();
     void queuedBytesLostWithTheDevice();
+    void closeWithBytesQueued_data();
+    void closeWithBytesQueued();
+    void anotherReaderForAMoment_data();
+    void anotherReaderForAMoment();
     void openInConfigurationMode();
 
 private:
@@ -389,7 +460,10 @@ void TestSerial::quitWithOpenPort()
     window->ui->textEdit->clear();
     bool visibleWhenPortWent = false;
     bool portWent = false;
-    connect(window->serialPort, &QObject::destroyed, this, [&] {
+    // The connection dies with the flags: in the "no" row the port goes in
+    // cleanup, after this function has returned.
+    QObject portWatch;
+    connect(window->serialPort, &QObject::destroyed, &portWatch, [&] {
         portWent = true;
         visibleWhenPortWent = window->isVisible();
     });
@@ -627,7 +701,9 @@ void TestSerial::queuedBytesLostWithTheDevice()
     QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
     window->txBuffer = QByteArray(200000, 'x');
     QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
-    QCOMPARE(window->sentByteCount, 200000);
+    // What waits in the queue has not been sent.
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount, 200000 - window->serialPort->bytesToWrite(),
+                              10000);
 
     pty->closeDevice();
     QTRY_VERIFY_WITH_TIMEOUT(window->serialPort && window->serialPort->isLost(), 10000);
@@ -637,6 +713,126 @@ void TestSerial::queuedBytesLostWithTheDevice()
     QCOMPARE(window->sentByteCount, 200000 - int(unwritten));
     QCOMPARE(window->sendCountLabel->text(),
              QStringLiteral("Send:%1 bytes").arg(200000 - unwritten));
+}
+
+void TestSerial::closeWithBytesQueued_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("communication") << int(Communication);
+    QTest::newRow("configuration") << int(Configuration);
+}
+
+void TestSerial::closeWithBytesQueued()
+{
+    // The far end reads nothing: most of a large send waits in the port's
+    // queue. Close drops it, and the Send count says what went out.
+    QFETCH(int, mode);
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->workMode = mode;
+    window->txBuffer = QByteArray(200000, 'x');
+    QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
+    QVERIFY(window->txBuffer.isEmpty());
+
+    window->ui->pushButton_2->click();
+    QVERIFY(!window->serialPort);
+    const QByteArray reached = pty->takeReceived();
+    QVERIFY(reached.size() > 0 && reached.size() < 200000);
+    QCOMPARE(window->sentByteCount, reached.size());
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(reached.size()));
+    // A later opening counts on from there.
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->txBuffer = "more";
+    QVERIFY(pty->waitForBytes(4));
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount, reached.size() + 4, 10000);
+}
+
+void TestSerial::anotherReaderForAMoment_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("episodes");
+    QTest::addColumn<bool>("lineFull");
+    QTest::addColumn<int>("leftError");
+    QTest::addColumn<QSerialPort::SerialPortError>("reported");
+    // A read that would block is what QtSerialPort stops reading after.
+    QTest::newRow("communication")
+        << int(Communication) << 1 << false << EAGAIN << QSerialPort::ResourceError;
+    QTest::newRow("configuration")
+        << int(Configuration) << 1 << false << EAGAIN << QSerialPort::ResourceError;
+    QTest::newRow("a second time")
+        << int(Communication) << 2 << false << EAGAIN << QSerialPort::ResourceError;
+    QTest::newRow("while a send waits on a full line")
+        << int(Communication) << 1 << true << EAGAIN << QSerialPort::ResourceError;
+    // The error a hung-up line gives, on a line that is still there.
+    QTest::newRow("an I/O error") << int(Communication) << 1 << false << EIO
+                                  << QSerialPort::ResourceError;
+    QTest::newRow("no error left")
+        << int(Communication) << 1 << false << 0 << QSerialPort::ReadError;
+}
+
+void TestSerial::anotherReaderForAMoment()
+{
+    QFETCH(int, mode);
+    QFETCH(int, episodes);
+    QFETCH(bool, lineFull);
+    QFETCH(int, leftError);
+    QFETCH(QSerialPort::SerialPortError, reported);
+    window->workMode = Communication;
+    QVERIFY(openPortThroughForm(window.get(), pty->slavePath()));
+    window->workMode = mode;
+    window->setBusy(0);
+    window->ui->textEdit->clear();
+    auto *qtPort = window->serialPort->findChild<QSerialPort *>();
+    QVERIFY(qtPort);
+    int errors = 0;
+    QObject watch; // dies before the count
+    connect(qtPort, &QSerialPort::errorOccurred, &watch,
+            [&errors, reported](QSerialPort::SerialPortError error) {
+                errors += error == reported ? 1 : 0;
+            });
+    // The far end reads nothing yet: the send waits in the port's queue.
+    const QByteArray queued(200000, 'q');
+    if (lineFull) {
+        window->txBuffer = queued;
+        QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
+    }
+
+    const QByteArray after = QByteArray("0123456789").repeated(10);
+    qint64 received = 0;
+    for (int episode = 1; episode <= episodes; ++episode) {
+        {
+            OtherReader other(pty->slavePath(), leftError);
+            QVERIFY(other.isOpen());
+            const int errorsBefore = errors;
+            for (int probe = 0; probe < 5; ++probe) {
+                const QByteArray line = "AT" + QByteArray::number(probe) + "\r";
+                QVERIFY(pty->write(line));
+                QVERIFY(PtyPair::pumpUntil([&] { return other.taken.endsWith(line); }));
+            }
+            // The port was told of bytes and found none.
+            QVERIFY(errors > errorsBefore);
+            QCOMPARE(window->receivedByteCount, received);
+        }
+        // The other program has let go: every byte the device sends arrives.
+        QVERIFY(pty->write(after));
+        received += after.size();
+        QTRY_COMPARE_WITH_TIMEOUT(window->receivedByteCount, received, 10000);
+        QVERIFY(dataViewText(window.get()).endsWith(QString::fromLatin1(after)));
+    }
+    QVERIFY(window->portStateLabel->text().startsWith(QStringLiteral("Serial Port Opened. ")));
+    QCOMPARE(window->ui->textEdit->toPlainText(), QString());
+
+    if (lineFull) {
+        // The queued send goes out whole, once.
+        QVERIFY(pty->waitForBytes(queued.size()));
+        QCOMPARE(pty->takeReceived(), queued);
+    }
+    // A device that really goes away is still found gone.
+    pty->closeDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(window->serialPort && window->serialPort->isLost(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->ui->textEdit->toPlainText(), kGone + QLatin1Char('\n'),
+                              10000);
 }
 
 void TestSerial::openInConfigurationMode()

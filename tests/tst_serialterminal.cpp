@@ -34,7 +34,9 @@ private slots:
     void loopSendTicks();
     void slowFarEnd_data();
     void slowFarEnd();
+    void loopSendWhileFarEndReadsNothing_data();
     void loopSendWhileFarEndReadsNothing();
+    void loopSendWhileTheEngineWaits();
     void loopSendFieldTakesPlainDigits_data();
     void loopSendFieldTakesPlainDigits();
     void loopSendIntervalFromSettings_data();
@@ -42,6 +44,7 @@ private slots:
     void configurationTransmitGap();
     void wakeUpStringWithoutItsCr();
     void zigbeeReadFrame();
+    void zigbeeFrameBehindAFullLine();
     void receiveView_data();
     void receiveView();
     void characterSplitAcrossTicks();
@@ -275,12 +278,18 @@ void TestSerialTerminal::slowFarEnd()
     };
 
     window->ui->pushButton_5->click();
-    QVERIFY(PtyPair::pumpUntil([&] { return window->sentByteCount == kSendSize; }));
-    QVERIFY(window->serialPort->bytesToWrite() > 0); // the line is full
+    QVERIFY(PtyPair::pumpUntil([&] {
+        return window->txBuffer.isEmpty() && window->serialPort->bytesToWrite() > 0;
+    })); // the line is full
+    // The Send count says what the line took, not what waits for it.
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount + window->serialPort->bytesToWrite(), kSendSize,
+                              10000);
+    QVERIFY(window->sentByteCount > 0);
     window->ui->pushButton_5->click();
     QVERIFY(readSlowly(2 * kSendSize));
     QCOMPARE(pty->takeReceived(), QByteArray(2 * kSendSize, 'x'));
-    QCOMPARE(window->sentByteCount, 2 * kSendSize);
+    QTRY_COMPARE_WITH_TIMEOUT(window->sentByteCount, 2 * kSendSize, 10000);
+    drawPending(window.get());
     QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(2 * kSendSize));
 
     // Still open, nothing logged, and a later send goes out.
@@ -292,32 +301,107 @@ void TestSerialTerminal::slowFarEnd()
     QVERIFY(pty->waitFor([](const QByteArray &bytes) { return bytes == "later"; }));
 }
 
+void TestSerialTerminal::loopSendWhileFarEndReadsNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("communication") << int(Communication);
+    QTest::newRow("configuration") << int(Configuration);
+}
+
 void TestSerialTerminal::loopSendWhileFarEndReadsNothing()
 {
-    QVERIFY(openAs(Communication));
+    QFETCH(int, mode);
+    constexpr int kRound = 4096;
+    QVERIFY(openAs(mode));
     tick(); // stops the poll timer
-    window->ui->textEdit_3->setPlainText(QString(4096, QLatin1Char('x')));
+    window->ui->textEdit_3->setPlainText(QString(kRound, QLatin1Char('x')));
     window->ui->lineEdit_2->setText(QStringLiteral("10"));
     window->ui->checkBox_2->setChecked(true);
+    // What waits for the line: the port's queue, and in Configuration mode
+    // what the engine has not handed over yet.
+    const auto waiting = [this] {
+        return window->serialPort->bytesToWrite() + window->txBuffer.size() +
+               window->commandQueue.size();
+    };
+    const auto rounds = [&] { return (window->sentByteCount + waiting()) / kRound; };
 
     // The far end reads nothing until the line is full, and for a while after.
     int guard = 0;
     while (window->serialPort->bytesToWrite() == 0 && ++guard < 5000)
         tick();
     QVERIFY(window->serialPort->bytesToWrite() > 0);
-    const int sentWhenFull = window->sentByteCount;
-    tick(220); // 20 more sends
+    for (int i = 0; i < 220; ++i) { // the time of 20 rounds
+        tick();
+        // No round is queued behind the one that waits, and what waits is
+        // not counted as sent.
+        QVERIFY(waiting() <= kRound);
+        QCOMPARE((window->sentByteCount + waiting()) % kRound, 0);
+    }
     QVERIFY(!window->serialPort->isLost());
-    QCOMPARE(window->sentByteCount, sentWhenFull + 20 * 4096);
 
-    // It reads again: everything arrives and LoopSend goes on.
-    QVERIFY(pty->waitForBytes(window->sentByteCount));
-    tick(110);
-    QCOMPARE(window->sentByteCount, sentWhenFull + 30 * 4096);
+    // It reads again: the rounds go on as the line drains, each one whole.
+    const qint64 roundsBefore = rounds();
+    guard = 0;
+    while (rounds() < roundsBefore + 10 && ++guard < 100000) {
+        pty->received();
+        tick();
+        QVERIFY(waiting() <= kRound);
+    }
+    QCOMPARE(rounds(), roundsBefore + 10);
     window->ui->checkBox_2->setChecked(false);
-    QVERIFY(pty->waitForBytes(window->sentByteCount));
-    QCOMPARE(pty->received(), QByteArray(window->sentByteCount, 'x'));
+    guard = 0;
+    while (pty->received().size() < rounds() * kRound && ++guard < 100000)
+        tick();
+    QCOMPARE(pty->received(), QByteArray(rounds() * kRound, 'x'));
+    tick();
+    QCOMPARE(window->sentByteCount, pty->received().size());
     QCOMPARE(logView(), QString());
+}
+
+void TestSerialTerminal::loopSendWhileTheEngineWaits()
+{
+    // Configuration mode: a line awaits its reply (without a time-out), so
+    // the engine sends nothing and the rounds must not pile up behind it.
+    QVERIFY(openAs(Configuration));
+    tick(); // stops the poll timer
+    window->awaitingReply = 1;
+    window->ui->checkBox_5->setChecked(true);
+    window->ui->checkBox_6->setChecked(true);
+    window->ui->textEdit_3->setPlainText(QStringLiteral("ping"));
+    window->ui->lineEdit_2->setText(QStringLiteral("10"));
+    window->ui->checkBox_2->setChecked(true);
+    tick(220);
+    QCOMPARE(window->commandQueue, QByteArray("ping\r\n"));
+
+    // The reply has come: the rounds go on.
+    window->awaitingReply = 0;
+    int guard = 0;
+    while (!pty->received().startsWith("ping\r\nping\r\nping\r") && ++guard < 1000)
+        tick();
+    QVERIFY(pty->received().startsWith("ping\r\nping\r\nping\r"));
+    QCOMPARE(logView(), QString());
+}
+
+void TestSerialTerminal::zigbeeFrameBehindAFullLine()
+{
+    // The frame's bytes wait behind a send the far end has not read yet;
+    // they count once the line has taken them.
+    QVERIFY(openAs(Communication));
+    window->txBuffer = QByteArray(200000, 'x');
+    QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesToWrite() > 0; }));
+    tick(); // stops the poll timer
+    QByteArray probe("fc00910797a7");
+    window->sendHexWithChecksum(probe);
+    QVERIFY(window->serialPort->bytesToWrite() >= 7);
+    QCOMPARE(window->sentByteCount + window->serialPort->bytesToWrite(), 200000 + 7);
+
+    const QByteArray frame = QByteArray::fromHex("fc00910797a7d2");
+    int guard = 0;
+    while (!pty->received().endsWith(frame) && ++guard < 100000)
+        tick();
+    QCOMPARE(pty->takeReceived(), QByteArray(200000, 'x') + frame);
+    tick();
+    QCOMPARE(window->sentByteCount, 200000 + frame.size());
 }
 
 QList<int> TestSerialTerminal::loopSendingTicks(int count)

@@ -21,14 +21,22 @@ namespace {
 // Ticks between two steps of the ZigBee baud-rate scan, minus one.
 static constexpr int kBaudScanStepTicks = 200;
 
-// Hands bytes to the port and counts what it took; a line that cannot take
-// them at once keeps them queued until it drains.
+// Hands bytes to the port and counts what the line took; a line that cannot
+// take them at once keeps them queued, and the tick counts them as it drains.
 void writeCounted(MainWindow &window, const QByteArray &bytes)
 {
-    const qint64 written = window.serialPort->write(bytes);
-    if (written > 0)
-        window.sentByteCount += written;
+    window.serialPort->write(bytes);
+    window.sentByteCount += window.serialPort->takeWritten();
     window.updateStatusBar();
+}
+
+// A LoopSend round waits while the one before has not all gone out: a far end
+// that reads slower than the rounds come, or a reply the engine awaits, would
+// otherwise grow the queue without end.
+bool loopSendRoundWaits(const MainWindow &window)
+{
+    return !window.txBuffer.isEmpty() || window.serialPort->bytesToWrite() > 0 ||
+           (window.workMode == Configuration && !window.commandQueue.isEmpty());
 }
 
 // The ZigBee read: the queued line "AT+" + command + "?" + CR carries the
@@ -62,8 +70,6 @@ void endOnLostDevice(MainWindow &window)
                          window.pendingOperation != NoOperation;
     if (!newLoss && !running)
         return;
-    if (newLoss)
-        window.sentByteCount -= window.serialPort->unwrittenAtLoss();
     window.resetCommandEngine();
     window.pendingOperation = NoOperation;
     window.transferMode = TransferNone;
@@ -129,6 +135,11 @@ void MainWindow::serialTimerOut()
         return;
     const DueTableRefresh dueRefresh(*this);
     ++ticksSinceSend;
+    // What the line took of the queue since the last tick.
+    if (const qint64 written = serialPort->takeWritten()) {
+        sentByteCount += written;
+        updateStatusBarSoon();
+    }
     if (serialPort->isLost()) {
         endOnLostDevice(*this);
         return;
@@ -180,9 +191,12 @@ void MainWindow::serialTimerOut()
 
     if (ui->checkBox_2->isChecked()) {
         if (loopSendCountdown <= 0) {
-            loopSendInterval = loopSendIntervalTicks(ui->lineEdit_2->text());
-            loopSendCountdown = loopSendInterval;
-            on_pushButton_5_clicked();
+            // A round held back goes out on the first tick after the one before.
+            if (!loopSendRoundWaits(*this)) {
+                loopSendInterval = loopSendIntervalTicks(ui->lineEdit_2->text());
+                loopSendCountdown = loopSendInterval;
+                on_pushButton_5_clicked();
+            }
         } else {
             --loopSendCountdown;
         }

@@ -135,6 +135,8 @@ bool MainWindow::closeSerialPort()
     }
     if (serialPort) {
         serialPort->close();
+        // What the line took up to the close; what was still queued never went out.
+        sentByteCount += serialPort->takeWritten();
         if (serialPort->isOpen())
             return false;
         delete serialPort;

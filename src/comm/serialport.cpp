@@ -130,6 +130,8 @@ bool SerialPort::open(QIODevice::OpenMode openMode)
 
 void SerialPort::close()
 {
+    if (portState == Open)
+        droppedTotal += port->bytesToWrite();
     port->close();
     portState = Closed;
 }
@@ -201,10 +203,20 @@ qint64 SerialPort::write(const QByteArray &data)
     if (portState != Open)
         return -1;
     const qint64 written = port->write(data);
+    if (written > 0)
+        queuedTotal += written;
     // Out now, as a polled port's write would be; what the line cannot take
     // yet stays queued, counted in bytesToWrite(), and goes out as it drains.
     port->flush();
     return written;
+}
+
+qint64 SerialPort::takeWritten()
+{
+    const qint64 written = queuedTotal - droppedTotal - bytesToWrite();
+    const qint64 taken = written - takenTotal;
+    takenTotal = written;
+    return taken;
 }
 
 void SerialPort::deviceFailed(int error)
@@ -213,14 +225,23 @@ void SerialPort::deviceFailed(int error)
         return;
     if (!deviceGone(port, static_cast<QSerialPort::SerialPortError>(error))) {
         // A full line: the bytes stay queued. The port keeps no error state.
-        if (error != QSerialPort::NoError)
-            port->clearError();
+        if (error == QSerialPort::NoError)
+            return;
+        port->clearError();
+        // A read that found nothing (another program reading the same tty
+        // took the bytes) can turn QtSerialPort's read notification off. Any
+        // read of the port turns it on again: the tick reads a buffer that
+        // holds bytes, an empty one is peeked at here.
+        char none = 0;
+        if (port->bytesAvailable() == 0)
+            port->peek(&none, 1);
         return;
     }
     // A hung-up device reports again on every read notification: closing the
     // port stops them. What was still queued never reaches the device.
     portState = Lost;
     unwritten = port->bytesToWrite();
+    droppedTotal += unwritten;
     port->close();
 }
 

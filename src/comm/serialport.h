@@ -13,13 +13,15 @@ class QSerialPort;
 // whole buffers to write. Nothing else in the program touches QtSerialPort.
 //
 // A write the line cannot take at once (the device reads slowly, or not for a
-// while) is queued and goes out as the line drains; bytesToWrite() counts it.
+// while) is queued and goes out as the line drains; bytesToWrite() counts it,
+// and takeWritten() tells what the line has taken.
 //
 // A device that goes away while the port is open (a USB adapter pulled, the
 // far end of a pseudo-terminal closed) puts the port in the Lost state: the
 // port closes itself so that no read notification keeps firing, isLost()
 // reports it, and the owner's close() and delete end it as usual. A full line
-// is no loss.
+// is no loss, nor another program that reads the same tty for a moment:
+// reading goes on once it has stopped.
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -66,6 +68,9 @@ public:
     // Queues the bytes and writes what the line takes now; the number queued,
     // or -1 when the port is not open.
     qint64 write(const QByteArray &data);
+    // The bytes the line has taken since last asked. What a close or the
+    // device's loss leaves queued never goes out and is never counted.
+    qint64 takeWritten();
     // The bytes still queued when the device went away, never written.
     qint64 unwrittenAtLoss() const { return unwritten; }
 
@@ -78,6 +83,9 @@ private:
     State portState = Closed;
     long timeoutMs = 0;
     qint64 unwritten = 0;
+    qint64 queuedTotal = 0;
+    qint64 droppedTotal = 0;
+    qint64 takenTotal = 0;
     bool lossReported = false;
 };
 

@@ -28,7 +28,7 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
     awaitZigbeeReply();
     for (const char byte : frame) {
         serialPort->write(QByteArray(1, byte));
-        ++sentByteCount;
+        sentByteCount += serialPort->takeWritten();
         updateStatusBar();
     }
 }
