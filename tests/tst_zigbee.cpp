@@ -1518,18 +1518,24 @@ void tst_Zigbee::misbehavingModule_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<ScriptedZigbee::Fault>("fault");
     QTest::addColumn<bool>("late");
+    // 0: a short time-out that leaves room for every reply.
+    QTest::addColumn<int>("timeout");
 
     for (const char *rate : {"2400", "9600", "115200"}) {
         // Every reply comes after the time-out of the try it answers, so it
         // arrives while the next try, or the next row, awaits its own.
-        QTest::addRow("late, %s", rate) << rate << ScriptedZigbee::Fault::None << true;
+        QTest::addRow("late, %s", rate) << rate << ScriptedZigbee::Fault::None << true << 0;
         QTest::addRow("answers twice, %s", rate)
-            << rate << ScriptedZigbee::Fault::AnswersTwice << false;
+            << rate << ScriptedZigbee::Fault::AnswersTwice << false << 0;
         QTest::addRow("stray byte before, %s", rate)
-            << rate << ScriptedZigbee::Fault::StrayBefore << false;
+            << rate << ScriptedZigbee::Fault::StrayBefore << false << 0;
         QTest::addRow("stray byte after, %s", rate)
-            << rate << ScriptedZigbee::Fault::StrayAfter << false;
+            << rate << ScriptedZigbee::Fault::StrayAfter << false << 0;
     }
+    // A sound module, and the time-out comes while a reply is on the line:
+    // its last bytes arrive as the resend goes out.
+    QTest::newRow("time-out amid the reply, 2400")
+        << "2400" << ScriptedZigbee::Fault::None << false << 40;
 }
 
 // A value is taken only from bytes that are wholly one reply to the frame
@@ -1543,12 +1549,15 @@ void tst_Zigbee::misbehavingModule()
     QFETCH(QString, rate);
     QFETCH(ScriptedZigbee::Fault, fault);
     QFETCH(bool, late);
+    QFETCH(int, timeout);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
     module.setFault(fault);
-    const int timeout = shortTimeout(rate);
+    const bool timely = !late && timeout == 0;
+    if (timeout == 0)
+        timeout = shortTimeout(rate);
     if (late)
         module.setReplyDelay(lateDelay(timeout));
     auto window = pacedWindow(folder, pty, module, rate);
@@ -1562,7 +1571,7 @@ void tst_Zigbee::misbehavingModule()
     const QByteArray panId = "fc009103a3b3";
     const QByteArray mode = "fc01916458";
     auto expected = [&](bool ownBytesOnly) {
-        if (late)
+        if (!timely)
             return Outcome::Either;
         return ownBytesOnly ? Outcome::Error : Outcome::Value;
     };
@@ -1653,8 +1662,8 @@ void tst_Zigbee::acknowledgementKeepsItsBackspaceByte()
     const QString ack = QStringLiteral("06 07 08 09 0A ");
     // Every frame the module took is answered; the last answers may come
     // after the row has ended.
-    PtyPair::pumpUntil(
-        [&] { return window->dataView->text().count(ack) == module.writesOf(mode); }, 5000);
+    PtyPair::pumpUntil([&] { return window->dataView->text().count(ack) == module.writesOf(mode); },
+                       5000);
     QCOMPARE(window->dataView->text(), ack.repeated(module.writesOf(mode)));
     QVERIFY2(module.stray().isEmpty(), module.stray().toHex().constData());
     QCOMPARE(module.value(mode), QStringLiteral("MACaddr"));
