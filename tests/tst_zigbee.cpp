@@ -1,5 +1,6 @@
 #include "zigbee.h"
 
+#include "dataview.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -11,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <termios.h>
 
@@ -105,6 +107,21 @@ void receive(MainWindow &window, const QByteArray &bytes)
     }
 }
 
+// The line stays quiet for as long as the decoder waits before it judges the
+// bytes of a burst (without a port there is no rate to add to the wait).
+void lineQuiet(MainWindow &window)
+{
+    for (int tick = 0; tick < zigbeeQuietTicks(0); ++tick)
+        window.zigbeeReplyTick();
+}
+
+// The decoder's look and the engine's step of one poll tick.
+void tick(MainWindow &window)
+{
+    window.zigbeeReplyTick();
+    window.runCommandEngine();
+}
+
 bool invoke(MainWindow &window, const char *slot)
 {
     return QMetaObject::invokeMethod(&window, slot);
@@ -117,9 +134,86 @@ QStringList logLines(MainWindow &window)
     return lines;
 }
 
+// The port speed of a rate text of the tests.
+speed_t speedOf(const QString &rate)
+{
+    if (rate == QLatin1String("2400"))
+        return B2400;
+    if (rate == QLatin1String("9600"))
+        return B9600;
+    return B115200;
+}
+
+// A ZigBee window on the pty whose port stands at the module's rate, opened
+// without the scan; the module paces its bytes at that rate.
+std::unique_ptr<MainWindow> pacedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
+                                        const QString &rate)
+{
+    module.setRate(speedOf(rate));
+    module.setPaced(true);
+    if (!module.attach(pty.masterFd()))
+        return nullptr;
+    auto window = zigbeeWindow(folder);
+    if (!window->openSerialPort(pty.slavePath(), rate, QStringLiteral("8"), QStringLiteral("None"),
+                                QStringLiteral("1"), QStringLiteral("None"), 0))
+        return nullptr;
+    return window;
+}
+
+// A short time-out for the rate: a frame of seven bytes and a reply of
+// twelve on the line, the quiet line the reply is read after, and room.
+int shortTimeout(const QString &rate)
+{
+    if (rate == QLatin1String("2400"))
+        return 160;
+    if (rate == QLatin1String("9600"))
+        return 80;
+    return 50;
+}
+
+// The delay of a late module: its reply to a try comes after that try's
+// time-out, and before the next try's runs out (a tick is about a
+// millisecond); on a slow machine it may still come in time.
+int lateDelay(int timeout)
+{
+    return timeout + 20;
+}
+
+// Only the rows of these commands take part in a Load or a Save (batch mode
+// keeps the check cells as set here), each with the time-out.
+void takePart(MainWindow &window, const QList<QByteArray> &commands, int timeout)
+{
+    window.batchMode = 1;
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            const bool part =
+                commands.contains(model->childValue(row, QStringLiteral("command")).toLatin1());
+            model->setRowChecked(row, part ? 2 : 0);
+            if (part)
+                model->setChildValue(row, QStringLiteral("timeout"), QString::number(timeout));
+        }
+    }
+}
+
+// Every queued line has been settled or given up (the LF behind the last one
+// may stay queued).
+bool engineIdle(const MainWindow &window)
+{
+    return window.commandQueue.size() <= 1 && window.currentCommandLine.isEmpty() &&
+           window.txBuffer.isEmpty() && window.awaitingReply == 0 &&
+           window.replyError == NoReplyError && window.timeWaitCountdown == 0;
+}
+
+QString failureLine(MainWindow &window, const QByteArray &command)
+{
+    const auto row = rowOf(window, QString::fromLatin1(command));
+    return row.first->childValue(row.second, QStringLiteral("name")) + QStringLiteral(" ERROR!");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ZigbeeReply)
+Q_DECLARE_METATYPE(ScriptedZigbee::Fault)
 
 class tst_Zigbee : public QObject
 {
@@ -137,6 +231,8 @@ private slots:
     void probeAnswer_data();
     void probeAnswer();
     void probedRate();
+    void replyWindow_data();
+    void replyWindow();
 
     // The window's methods over the fixture model.
     void windowShowsZigbeeModel();
@@ -146,6 +242,8 @@ private slots:
     void decodeAwaitsAFrame();
     void replySpanningTicks_data();
     void replySpanningTicks();
+    void replySpanningTicksOverThePty_data();
+    void replySpanningTicksOverThePty();
     void replyAfterTheTimeoutIsNotTaken();
     void decodeLeavesOtherTypesAlone();
     void decodeMarksTheRefreshDue();
@@ -172,6 +270,10 @@ private slots:
     void failedReopenEndsTheScan();
     void openWithDtuTypeRunsNoScan_data();
     void openWithDtuTypeRunsNoScan();
+    void misbehavingModule_data();
+    void misbehavingModule();
+    void acknowledgementKeepsItsBackspaceByte_data();
+    void acknowledgementKeepsItsBackspaceByte();
 
 private:
     BoxAnswerer answerer;
@@ -341,6 +443,23 @@ void tst_Zigbee::readReply_data()
     QTest::newRow("no command") << QByteArray() << hex("12ab") << QByteArray();
     QTest::newRow("command in other case")
         << QByteArray("FC009103A3B3") << hex("12ab") << QByteArray();
+    // Bytes of the module's own alone: only a burst of exactly their length.
+    QTest::newRow("signed byte with a stray byte")
+        << QByteArray("fc00910d342b") << hex("5a1011121314c8") << QByteArray();
+    QTest::newRow("pan id twice") << QByteArray("fc009103a3b3") << hex("12ab12ab") << QByteArray();
+    QTest::newRow("MAC address twice")
+        << QByteArray("fc009108a8b8") << hex("00112233445566770011223344556677") << QByteArray();
+    // A role name is found wherever it starts.
+    QTest::newRow("role after a stray byte") << QByteArray("fc00910bcbeb")
+                                             << QByteArray("\x5a"
+                                                           "Coordi")
+                                             << QByteArray("AT+fc00910bcbeb:Coordinator\r");
+    QTest::newRow("role twice") << QByteArray("fc00910bcbeb") << QByteArray("RouterRouter")
+                                << QByteArray("AT+fc00910bcbeb:Router\r");
+    QTest::newRow("both roles") << QByteArray("fc00910bcbeb") << QByteArray("CoordiRouter")
+                                << QByteArray();
+    QTest::newRow("no role, seven bytes")
+        << QByteArray("fc00910bcbeb") << QByteArray("coordi!") << QByteArray();
 }
 
 void tst_Zigbee::readReply()
@@ -376,8 +495,13 @@ void tst_Zigbee::writeAcknowledgement_data()
         << QByteArray("fc00910d342b") << QByteArray("-56") << hex("01020304c8") << true;
     QTest::newRow("one byte above 127")
         << QByteArray("fc00910d342b") << QByteArray("200") << hex("01020304c8") << true;
-    QTest::newRow("one byte six bytes")
-        << QByteArray("fc00910d342b") << QByteArray("5") << hex("010203040500") << false;
+    // Found wherever it starts: a stray byte behind it or ahead of it.
+    QTest::newRow("one byte, a stray byte after")
+        << QByteArray("fc00910d342b") << QByteArray("5") << hex("010203040500") << true;
+    QTest::newRow("one byte, a stray byte before")
+        << QByteArray("fc00910d342b") << QByteArray("5") << hex("000102030405") << true;
+    QTest::newRow("one byte, the value too early")
+        << QByteArray("fc00910d342b") << QByteArray("5") << hex("05010203") << false;
     QTest::newRow("Coordinator") << QByteArray("fc00910bcbeb") << QByteArray("Coordinator")
                                  << hex("436f6f72643b0019") << true;
     QTest::newRow("Coordinator with Router reply")
@@ -405,6 +529,20 @@ void tst_Zigbee::writeAcknowledgement_data()
                             << true;
     QTest::newRow("read-only command")
         << QByteArray("fc009104c4d4") << QByteArray() << hex("0000") << false;
+    QTest::newRow("pan id twice") << QByteArray("fc009103a3b3") << QByteArray("12AB")
+                                  << hex("12ab12ab") << false;
+    QTest::newRow("rate with a stray byte")
+        << QByteArray("fc019106") << QByteArray("9600") << hex("5a404142434445") << false;
+    QTest::newRow("mode after a stray byte")
+        << QByteArray("fc01916458") << QByteArray("TRANS") << hex("5a060708090a") << true;
+    QTest::newRow("parity twice") << QByteArray("fc01919e46") << QByteArray("Odd")
+                                  << hex("060708090a060708090a") << true;
+    QTest::newRow("Router with a stray byte after")
+        << QByteArray("fc00910bcbeb") << QByteArray("Router") << hex("526f7574653b00195a") << true;
+    QTest::newRow("key after a stray byte")
+        << QByteArray("fc33d4a1a201") << QByteArray("0A0B") << hex("5a0a0b") << true;
+    QTest::newRow("past the longest burst") << QByteArray("fc01916458") << QByteArray("TRANS")
+                                            << QByteArray(20, 'x') + hex("060708090a") << false;
 }
 
 void tst_Zigbee::writeAcknowledgement()
@@ -447,8 +585,14 @@ void tst_Zigbee::probeAnswer_data()
         << false << true << int(TransferRead) << true << answer << ZigbeeReply::Unchanged;
     QTest::newRow("other bytes") << false << true << 0 << true << hex("0102030405fe")
                                  << ZigbeeReply::Unchanged;
-    QTest::newRow("seven bytes") << false << true << 0 << true << answer + '\r'
-                                 << ZigbeeReply::Unchanged;
+    QTest::newRow("a stray byte after")
+        << false << true << 0 << true << answer + '\r' << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("answered twice")
+        << false << true << 0 << true << answer + answer << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("a stray byte before")
+        << false << true << 0 << true << '\0' + answer << ZigbeeReply::ProbeAnswered;
+    QTest::newRow("cut short") << false << true << 0 << true << answer.left(5)
+                               << ZigbeeReply::Unchanged;
     QTest::newRow("communication mode ZigBee read")
         << true << true << int(TransferRead) << false << hex("12ab") << ZigbeeReply::Unchanged;
 }
@@ -482,6 +626,97 @@ void tst_Zigbee::probedRate()
     QCOMPARE(zigbeeProbedRate(8), QString());
 }
 
+void tst_Zigbee::replyWindow_data()
+{
+    QTest::addColumn<QStringList>("steps");
+
+    // Reads at 9600 baud, where a frame of seven bytes takes 7.3 ms to reach
+    // the module. Steps: "open <command>" (its frame goes out), "wait <ms>",
+    // "queued" (the port still holds bytes of the frame),
+    // "bytes <hex>" (arrive now), "quiet <reply line, or - for none>" (the line
+    // stays quiet until the bytes are judged), "lapse <ticks>" (the time-out of
+    // the try, of so many ticks), "ticks <count>".
+    const QString key = QStringLiteral("AT+fc33d4a1a201:3C4D");
+    const QString shortAddress = QStringLiteral("AT+fc009104c4d4:BEEF");
+    QTest::newRow("a reply") << QStringList{"open fc33d4a1a201", "wait 10", "bytes 3c4d",
+                                            "quiet " + key};
+    QTest::newRow("bytes before the frame can have reached the module")
+        << QStringList{"open fc33d4a1a201", "wait 5",     "bytes 3c4d",  "quiet -",
+                       "wait 10",           "bytes 3c4d", "quiet " + key};
+    QTest::newRow("bytes while the frame is still queued")
+        << QStringList{"open fc33d4a1a201", "wait 20", "queued",     "bytes 3c4d",
+                       "quiet -",           "wait 2",  "bytes 3c4d", "quiet " + key};
+    QTest::newRow("a stray byte beside the reply")
+        << QStringList{"open fc33d4a1a201", "wait 10", "bytes 5a3c4d", "quiet -"};
+    QTest::newRow("the late reply of the row before") << QStringList{
+        "open fc33d4a1a201", "lapse 100", "open fc009104c4d4", "wait 10",
+        "bytes 3c4d",        "quiet -",   "bytes beef",        "quiet " + shortAddress};
+    QTest::newRow("a late reply answers the resend, whose reply then comes late") << QStringList{
+        "open fc33d4a1a201", "lapse 100",    "open fc33d4a1a201", "wait 10",
+        "bytes 3c4d",        "quiet " + key, "open fc009104c4d4", "wait 10",
+        "bytes 3c4d",        "quiet -",      "bytes beef",        "quiet " + shortAddress};
+    QTest::newRow("a reply under way at the time-out is the earlier try's") << QStringList{
+        "open fc33d4a1a201", "wait 10", "bytes 3c", "lapse 100",  "open fc33d4a1a201",
+        "bytes 4d",          "quiet -", "wait 10",  "bytes 3c4d", "quiet " + key};
+    QTest::newRow("a try answered in no form leaves no late reply")
+        << QStringList{"open fc33d4a1a201", "wait 10",    "bytes 5a3c4d",
+                       "quiet -",           "lapse 100",  "open fc009104c4d4",
+                       "wait 10",           "bytes beef", "quiet " + shortAddress};
+    QTest::newRow("an answer to a later frame: none to an earlier one follows")
+        << QStringList{"open fc00910bcbeb",  "lapse 100",
+                       "open fc33d4a1a201",  "wait 10",
+                       "bytes 3c4d",         "quiet " + key,
+                       "open fc00910bcbeb",  "wait 10",
+                       "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
+    // Three time-outs after its frame, a reply is no longer looked for.
+    QTest::newRow("late replies looked for so long")
+        << QStringList{"open fc33d4a1a201", "lapse 10",   "open fc009104c4d4",         "ticks 20",
+                       "wait 10",           "bytes 3c4d", "quiet AT+fc009104c4d4:3C4D"};
+}
+
+void tst_Zigbee::replyWindow()
+{
+    QFETCH(QStringList, steps);
+    constexpr qint32 rate = 9600;
+    ZigbeeReplyWindow window;
+    qint64 now = 1000000000;
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(QLatin1Char(' '), 0, 0);
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (what == QLatin1String("open")) {
+            ZigbeeReplyState state;
+            state.zigbeeType = true;
+            state.transferMode = TransferRead;
+            state.command = arg.toLatin1();
+            window.open(state, 7, now, rate);
+        } else if (what == QLatin1String("wait")) {
+            now += arg.toLongLong() * 1000000;
+        } else if (what == QLatin1String("queued")) {
+            window.framePending(now);
+        } else if (what == QLatin1String("bytes")) {
+            for (const char byte : QByteArray::fromHex(arg.toLatin1()))
+                window.take(byte, now);
+        } else if (what == QLatin1String("quiet")) {
+            QByteArray line;
+            for (int tick = 0; tick < zigbeeQuietTicks(rate); ++tick) {
+                const ZigbeeDecision decision = window.tick();
+                if (decision.reply != ZigbeeReply::Unchanged)
+                    line = decision.line;
+            }
+            QVERIFY(window.bytes().isEmpty());
+            QCOMPARE(QString::fromLatin1(line),
+                     arg == QLatin1String("-") ? QString() : arg + QLatin1Char('\r'));
+        } else if (what == QLatin1String("lapse")) {
+            window.lapse(arg.toInt());
+        } else if (what == QLatin1String("ticks")) {
+            for (int tick = 0; tick < arg.toInt(); ++tick)
+                QCOMPARE(window.tick().reply, ZigbeeReply::Unchanged);
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+}
+
 void tst_Zigbee::windowShowsZigbeeModel()
 {
     TestFolder folder;
@@ -503,8 +738,10 @@ void tst_Zigbee::decodeReadReply_data()
                                  << QByteArray("AT+fc00910d342b:-56\r");
     QTest::newRow("MAC address") << QByteArray("fc009108a8b8") << hex("0011223344556677")
                                  << QByteArray("AT+fc009108a8b8:0011223344556677 \r");
-    QTest::newRow("not yet complete")
-        << QByteArray("fc009108a8b8") << hex("00112233") << hex("00112233");
+    // The bytes are the decoder's; the engine's line reader gets none of them.
+    QTest::newRow("incomplete") << QByteArray("fc009108a8b8") << hex("00112233") << QByteArray();
+    QTest::newRow("a stray byte after")
+        << QByteArray("fc009103a3b3") << hex("12ab5a") << QByteArray();
 }
 
 void tst_Zigbee::decodeReadReply()
@@ -516,8 +753,10 @@ void tst_Zigbee::decodeReadReply()
     auto window = zigbeeWindow(folder);
     window->transferMode = TransferRead;
     window->zigbeeCommand = command;
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, rx);
+    QVERIFY(window->rxBuffer.isEmpty());
+    lineQuiet(*window);
     QCOMPARE(window->rxBuffer, after);
 }
 
@@ -528,17 +767,21 @@ void tst_Zigbee::decodeWriteAcknowledgement()
     window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc00910d342b";
     window->zigbeeValue = "5\r";
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, hex("01020304"));
     QCOMPARE(window->zigbeeValue, QByteArray("5"));
-    QCOMPARE(window->rxBuffer, hex("01020304"));
+    QVERIFY(window->rxBuffer.isEmpty());
     receive(*window, hex("05"));
+    // Judged once the line has gone quiet after the burst.
+    QVERIFY(window->rxBuffer.isEmpty());
+    lineQuiet(*window);
     QCOMPARE(window->rxBuffer, QByteArray("ok\r"));
-    QVERIFY(!window->zigbeeReplyAwaited);
+    QVERIFY(!window->zigbeeReply.isOpen());
     // Once recognised, the reply is not recognised again.
     window->rxBuffer.clear();
     receive(*window, hex("0102030405"));
-    QCOMPARE(window->rxBuffer, hex("0102030405"));
+    lineQuiet(*window);
+    QVERIFY(window->rxBuffer.isEmpty());
 }
 
 void tst_Zigbee::decodeAwaitsAFrame()
@@ -547,16 +790,21 @@ void tst_Zigbee::decodeAwaitsAFrame()
     auto window = zigbeeWindow(folder);
     window->transferMode = TransferRead;
     window->zigbeeCommand = "fc009103a3b3";
+    // No frame went out: the bytes answer nothing, and are no text either.
     receive(*window, hex("12ab"));
-    QCOMPARE(window->rxBuffer, hex("12ab"));
+    lineQuiet(*window);
+    QVERIFY(window->rxBuffer.isEmpty());
+    QCOMPARE(valueOf(*window, QStringLiteral("fc009103a3b3")), QStringLiteral("1234"));
 
-    // Past the longest reply nothing is recognised, and the bytes stop growing.
+    // Past the longest burst nothing is recognised, and the bytes stop growing.
+    window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc019106";
-    window->rxBuffer.clear();
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, QByteArray(100, 'x'));
-    QCOMPARE(window->zigbeeReplyBytes.size(), 9);
-    QCOMPARE(window->rxBuffer, QByteArray(100, 'x'));
+    QCOMPARE(window->zigbeeReply.bytes().size(), ZigbeeLongestBurst + 1);
+    lineQuiet(*window);
+    QVERIFY(window->rxBuffer.isEmpty());
+    QVERIFY(window->zigbeeReply.isOpen());
 }
 
 void tst_Zigbee::replySpanningTicks_data()
@@ -576,8 +824,7 @@ void tst_Zigbee::replySpanningTicks_data()
     QTest::newRow("read, two bytes a tick")
         << int(TransferRead) << power << read << reply << 2 << "-56";
     QTest::newRow("read, in one tick") << int(TransferRead) << power << read << reply << 6 << "-56";
-    // A NUL and a CR among the bytes the engine has taken before the reply
-    // is recognised.
+    // A NUL and a CR among the bytes: no line ends at them.
     QTest::newRow("read of the MAC address, a byte a tick")
         << int(TransferRead) << QStringLiteral("fc009108a8b8") << QByteArray("AT+fc009108a8b8?\r\n")
         << hex("000d223344556677") << 1 << "000D223344556677 ";
@@ -608,17 +855,87 @@ void tst_Zigbee::replySpanningTicks()
         window->zigbeeCommand = command.toLatin1();
         window->txBuffer.clear();
     }
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
 
     for (qsizetype at = 0; at < reply.size(); at += bytesPerTick) {
         receive(*window, reply.mid(at, bytesPerTick));
-        window->runCommandEngine();
+        tick(*window);
     }
+    for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
+        tick(*window);
     QCOMPARE(window->awaitingReply, 0);
     QCOMPARE(window->replyError, int(NoReplyError));
     QCOMPARE(window->retryCount, 0);
     QVERIFY(window->currentCommandLine.isEmpty());
     QVERIFY(window->replyLine.isEmpty());
+    QCOMPARE(valueOf(*window, command), shown);
+}
+
+void tst_Zigbee::replySpanningTicksOverThePty_data()
+{
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("read") << int(TransferRead) << QByteArray("AT+fc00910d342b?\r\n")
+                          << hex("1011121314c8") << "fc00910d342b"
+                          << "-56";
+    QTest::newRow("write") << int(TransferWrite) << QByteArray("AT+fc00910d342b=-56\r\n")
+                           << hex("30313233c8") << "fc00910d342b"
+                           << "5";
+    // No line: the scan's step sent the probe at the third rate.
+    QTest::newRow("probe") << int(TransferNone) << QByteArray() << hex("0102030405ff") << "fc019106"
+                           << "9600";
+}
+
+// The test plays the module itself, a byte a tick, and runs the ticks.
+void tst_Zigbee::replySpanningTicksOverThePty()
+{
+    QFETCH(int, transfer);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, command);
+    QFETCH(QString, shown);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    auto window = zigbeeWindow(folder);
+    const QString rate = QStringLiteral("9600");
+    QVERIFY(window->openSerialPort(pty.slavePath(), rate, QStringLiteral("8"),
+                                   QStringLiteral("None"), QStringLiteral("1"),
+                                   QStringLiteral("None"), 0));
+    window->pollTimer->stop();
+    auto tickOnce = [&] { return invoke(*window, "serialTimerOut"); };
+    if (line.isEmpty()) {
+        window->baudScanActive = 1;
+        window->baudScanIndex = 3;
+        QByteArray probe(ZigbeeProbeCommand);
+        window->sendHexWithChecksum(probe);
+    } else {
+        window->transferMode = transfer;
+        window->commandQueue = line;
+    }
+    // The frame goes out at the tick's next transmit.
+    for (int ticks = 0; pty.received().size() < 7 && ticks < 100; ++ticks)
+        QVERIFY(tickOnce());
+    QCOMPARE(pty.received().size(), 7);
+    // Past the time the frame takes to reach the module.
+    QThread::msleep(2 * 7 * 10 * 1000 / rate.toInt() + 1);
+
+    for (const char byte : reply) {
+        const qint64 before = window->serialPort->bytesAvailable();
+        QVERIFY(pty.write(QByteArray(1, byte)));
+        QVERIFY(PtyPair::pumpUntil([&] { return window->serialPort->bytesAvailable() > before; }));
+        QVERIFY(tickOnce());
+        QVERIFY(window->rxBuffer.isEmpty());
+    }
+    for (int quiet = 0; quiet < zigbeeQuietTicks(rate.toInt()); ++quiet)
+        QVERIFY(tickOnce());
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(window->replyError, int(NoReplyError));
+    QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, command), shown);
 }
 
@@ -632,28 +949,30 @@ void tst_Zigbee::replyAfterTheTimeoutIsNotTaken()
     QCOMPARE(window->awaitingReply, 1);
     window->txBuffer.clear();
     window->zigbeeCommand = "fc00910d342b";
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     const QByteArray reply = hex("1011121314c8");
 
     // Half the reply, then the time-out: the engine resends the line.
     receive(*window, reply.left(3));
-    window->runCommandEngine();
+    tick(*window);
     window->replyTimeoutCountdown = 1;
-    window->runCommandEngine();
+    tick(*window);
     QCOMPARE(window->retryCount, 1);
     QCOMPARE(window->txBuffer, QByteArray("AT+fc00910d342b?\r"));
     // The rest of the late reply answers no frame of the resend.
     receive(*window, reply.mid(3));
-    QCOMPARE(window->rxBuffer, reply.mid(3));
-    window->runCommandEngine();
+    QVERIFY(window->rxBuffer.isEmpty());
+    for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
+        tick(*window);
     QCOMPARE(window->awaitingReply, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("5"));
 
     // The resend's frame goes out and its reply comes whole.
     window->txBuffer.clear();
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, reply);
-    window->runCommandEngine();
+    for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
+        tick(*window);
     QCOMPARE(window->awaitingReply, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("-56"));
 }
@@ -665,8 +984,9 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->ui->comboBox_7->currentIndex(), int(DtuDevice));
     window->transferMode = TransferRead;
     window->zigbeeCommand = "fc009103a3b3";
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, hex("12ab"));
+    lineQuiet(*window);
     QCOMPARE(window->rxBuffer, hex("12ab"));
 
     window->transferMode = TransferWrite;
@@ -769,18 +1089,21 @@ void tst_Zigbee::probeAnswerRecordsRate()
 
     // Before the first step no probe has gone out: the bytes answer nothing.
     window->baudScanIndex = 0;
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, hex("0102030405ff"));
+    lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("9600"));
 
     window->baudScanIndex = 5; // the last probe went out at position 4
     window->rxBuffer.clear();
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, hex("0102030405ff"));
+    lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
-    QCOMPARE(window->rxBuffer, hex("0102030405ff"));
+    // The answer is no text for the engine's line reader.
+    QVERIFY(window->rxBuffer.isEmpty());
     QVERIFY(logLines(*window).isEmpty());
 
     // In Communication mode the answer is not looked at.
@@ -788,8 +1111,9 @@ void tst_Zigbee::probeAnswerRecordsRate()
     window->baudScanIndex = 1;
     window->workMode = Communication;
     window->rxBuffer.clear();
-    window->awaitZigbeeReply();
+    window->awaitZigbeeReply(7);
     receive(*window, hex("0102030405ff"));
+    lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 1);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), QStringLiteral("38400"));
 }
@@ -852,17 +1176,24 @@ void tst_Zigbee::scanFindsTheModule_data()
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<int>("probes");
     QTest::addColumn<bool>("paced");
+    QTest::addColumn<ScriptedZigbee::Fault>("fault");
 
-    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false;
-    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false;
-    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false;
-    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false;
-    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false;
-    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false;
-    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false;
+    const auto none = ScriptedZigbee::Fault::None;
+    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false << none;
+    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false << none;
+    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false << none;
+    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false << none;
+    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false << none;
+    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false << none;
+    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false << none;
     // The six bytes of the answer take 6 or 25 ms on the line.
-    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true;
-    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true;
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true << none;
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true << none;
+    // The answer has a fixed form: found wherever it starts.
+    QTest::newRow("2400 paced, a stray byte before")
+        << int(B2400) << "2400" << 1 << true << ScriptedZigbee::Fault::StrayBefore;
+    QTest::newRow("9600 paced, answers twice")
+        << int(B9600) << "9600" << 3 << true << ScriptedZigbee::Fault::AnswersTwice;
 }
 
 void tst_Zigbee::scanFindsTheModule()
@@ -871,12 +1202,14 @@ void tst_Zigbee::scanFindsTheModule()
     QFETCH(QString, rateText);
     QFETCH(int, probes);
     QFETCH(bool, paced);
+    QFETCH(ScriptedZigbee::Fault, fault);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
     module.setRate(speed_t(rate));
     module.setPaced(paced);
+    module.setFault(fault);
     QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
@@ -1173,6 +1506,176 @@ void tst_Zigbee::openWithDtuTypeRunsNoScan()
     QVERIFY(window->serialPort == opened);
     QCOMPARE(window->baudScanActive, 0);
     QVERIFY(!pty.received().contains(hex("fc00910797a7d2")));
+}
+
+// How a row of a Load or a Save ends with a misbehaving module.
+enum class Outcome {
+    Value, // settled with what the module holds
+    Error, // its " ERROR!" line after its retries
+    Either // one of the two, as the timing falls; never anything else
+};
+
+void tst_Zigbee::misbehavingModule_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<ScriptedZigbee::Fault>("fault");
+    QTest::addColumn<bool>("late");
+    // 0: a short time-out that leaves room for every reply.
+    QTest::addColumn<int>("timeout");
+
+    for (const char *rate : {"2400", "9600", "115200"}) {
+        // Every reply comes after the time-out of the try it answers, so it
+        // arrives while the next try, or the next row, awaits its own.
+        QTest::addRow("late, %s", rate) << rate << ScriptedZigbee::Fault::None << true << 0;
+        QTest::addRow("answers twice, %s", rate)
+            << rate << ScriptedZigbee::Fault::AnswersTwice << false << 0;
+        QTest::addRow("stray byte before, %s", rate)
+            << rate << ScriptedZigbee::Fault::StrayBefore << false << 0;
+        QTest::addRow("stray byte after, %s", rate)
+            << rate << ScriptedZigbee::Fault::StrayAfter << false << 0;
+    }
+    // A sound module, and the time-out comes while a reply is on the line:
+    // its last bytes arrive as the resend goes out.
+    QTest::newRow("time-out amid the reply, 2400")
+        << "2400" << ScriptedZigbee::Fault::None << false << 40;
+}
+
+// A value is taken only from bytes that are wholly one reply to the frame
+// just sent: a reply of the module's own bytes alone (the key, the short
+// address, the PAN ID acknowledgement) cannot be told apart from a stray or a
+// second copy beside it and ends in the row's failure; a reply of a known form
+// (the role, the acknowledgements that carry the value or a fixed text) is
+// found wherever it starts.
+void tst_Zigbee::misbehavingModule()
+{
+    QFETCH(QString, rate);
+    QFETCH(ScriptedZigbee::Fault, fault);
+    QFETCH(bool, late);
+    QFETCH(int, timeout);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    module.setFault(fault);
+    const bool timely = !late && timeout == 0;
+    if (timeout == 0)
+        timeout = shortTimeout(rate);
+    if (late)
+        module.setReplyDelay(lateDelay(timeout));
+    auto window = pacedWindow(folder, pty, module, rate);
+    QVERIFY(window);
+    window->maxRetry = 1;
+    QVERIFY(module.setValue("fc00910bcbeb", QStringLiteral("Coordinator")));
+
+    const QByteArray role = "fc00910bcbeb";
+    const QByteArray key = "fc33d4a1a201";
+    const QByteArray shortAddress = "fc009104c4d4";
+    const QByteArray panId = "fc009103a3b3";
+    const QByteArray mode = "fc01916458";
+    auto expected = [&](bool ownBytesOnly) {
+        if (!timely)
+            return Outcome::Either;
+        return ownBytesOnly ? Outcome::Error : Outcome::Value;
+    };
+    auto check = [&](const QByteArray &command, Outcome outcome, const QString &value,
+                     const QString &before) {
+        const bool failed = logLines(*window).contains(failureLine(*window, command));
+        const QString shown = valueOf(*window, QString::fromLatin1(command));
+        const QByteArray what = command + " shows \"" + shown.toLatin1() + "\"" +
+                                (failed ? " and failed" : " and settled");
+        if (outcome == Outcome::Value)
+            QVERIFY2(!failed && shown == value, what.constData());
+        else if (outcome == Outcome::Error)
+            QVERIFY2(failed && shown == before, what.constData());
+        else
+            QVERIFY2(failed ? shown == before : shown == value, what.constData());
+    };
+
+    // The key and the short address are read one after the other: replies
+    // of the same form, two bytes of the module's own.
+    const QList<QByteArray> loaded = {role, key, shortAddress};
+    QMap<QByteArray, QString> before;
+    for (const QByteArray &command : loaded)
+        before.insert(command, valueOf(*window, QString::fromLatin1(command)));
+    takePart(*window, loaded, timeout);
+    QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
+    QVERIFY(PtyPair::pumpUntil(
+        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
+        30000));
+    check(role, expected(false), QStringLiteral("Coordinator"), before.value(role));
+    check(key, expected(true), module.value(key), before.value(key));
+    check(shortAddress, expected(true), module.value(shortAddress), before.value(shortAddress));
+
+    // The PAN ID is acknowledged by any two bytes, the key by its own value,
+    // the mode by a fixed text.
+    const QMap<QByteArray, QString> written = {{panId, "7E01"}, {key, "0A0B"}, {mode, "MACaddr"}};
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        setValue(*window, QString::fromLatin1(it.key()), it.value());
+    takePart(*window, written.keys(), timeout);
+    window->ui->textEdit->clear();
+    QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
+    QVERIFY(PtyPair::pumpUntil([&] { return engineIdle(*window); }, 30000));
+    const QList<QPair<QByteArray, bool>> saved = {{panId, true}, {key, false}, {mode, false}};
+    for (const auto &[command, ownBytesOnly] : saved) {
+        check(command, expected(ownBytesOnly), written.value(command), QString());
+        // A settled write is one the module took.
+        if (!logLines(*window).contains(failureLine(*window, command)))
+            QCOMPARE(module.value(command), written.value(command));
+    }
+}
+
+void tst_Zigbee::acknowledgementKeepsItsBackspaceByte_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("late");
+
+    // The acknowledgement 06 07 08 09 0A spans the ticks at these rates.
+    QTest::newRow("2400") << "2400" << false;
+    QTest::newRow("9600") << "9600" << false;
+    // Each acknowledgement arrives after the time-out of its try: the line
+    // kept for the resend meets its bytes.
+    QTest::newRow("late, 9600") << "9600" << true;
+}
+
+// The bytes of a ZigBee reply are no text: the Data view shows them as they
+// came, and the line kept for a resend stays whole.
+void tst_Zigbee::acknowledgementKeepsItsBackspaceByte()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, late);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    const int timeout = shortTimeout(rate);
+    if (late)
+        module.setReplyDelay(lateDelay(timeout));
+    auto window = pacedWindow(folder, pty, module, rate);
+    QVERIFY(window);
+    window->ui->checkBox->setChecked(true);
+    window->ui->checkBox_4->setChecked(false);
+
+    const QByteArray mode = "fc01916458";
+    setValue(*window, QString::fromLatin1(mode), QStringLiteral("MACaddr"));
+    takePart(*window, {mode}, timeout);
+    window->ui->textEdit->clear();
+    QVERIFY(invoke(*window, "on_pushButton_6_clicked"));
+    QVERIFY(PtyPair::pumpUntil([&] { return engineIdle(*window); }, 30000));
+    const QString ack = QStringLiteral("06 07 08 09 0A ");
+    // Every frame the module took is answered; the last answers may come
+    // after the row has ended.
+    PtyPair::pumpUntil([&] { return window->dataView->text().count(ack) == module.writesOf(mode); },
+                       5000);
+    QCOMPARE(window->dataView->text(), ack.repeated(module.writesOf(mode)));
+    QVERIFY2(module.stray().isEmpty(), module.stray().toHex().constData());
+    QCOMPARE(module.value(mode), QStringLiteral("MACaddr"));
+    if (late) {
+        // The first try timed out; a resend went out whole.
+        QVERIFY(module.writesOf(mode) >= 2);
+    } else {
+        QCOMPARE(module.writesOf(mode), 1);
+        QVERIFY(!logLines(*window).contains(failureLine(*window, mode)));
+    }
 }
 
 QTEST_MAIN(tst_Zigbee)

@@ -173,6 +173,7 @@ void MainWindow::serialTimerOut()
         if (!text.isEmpty())
             appendData(text);
     }
+    zigbeeReplyTick();
 
     if (baudScanActive == 1 && ++baudScanTicks > kBaudScanStepTicks) {
         baudScanTicks = 0;

@@ -154,6 +154,11 @@ bool SerialPort::setBaudRate(qint32 baudRate)
     return port->setBaudRate(baudRate);
 }
 
+qint32 SerialPort::baudRate() const
+{
+    return port->baudRate();
+}
+
 bool SerialPort::setDataBits(int dataBits)
 {
     return port->setDataBits(static_cast<QSerialPort::DataBits>(dataBits));

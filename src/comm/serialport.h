@@ -52,6 +52,7 @@ public:
     bool takeLossReport();
 
     bool setBaudRate(qint32 baudRate);
+    qint32 baudRate() const;
     bool setDataBits(int dataBits);
     bool setParity(Parity parity);
     bool setStopBits(StopBits stopBits);

@@ -11,6 +11,37 @@
 #include "terminal.h"
 #include "xmlnodemodel.h"
 
+#include <chrono>
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isCr(char byte)
+{
+    return byte == '\r';
+}
+
+ZigbeeReplyState replyState(const MainWindow &window)
+{
+    ZigbeeReplyState state;
+    state.communicationMode = window.workMode == Communication;
+    state.zigbeeType = window.ui->comboBox_7->currentIndex() == ZigBeeDevice;
+    state.transferMode = window.transferMode;
+    state.command = window.zigbeeCommand;
+    state.value = window.zigbeeValue;
+    state.value.removeIf(isCr);
+    state.scanActive = window.baudScanActive == 1;
+    return state;
+}
+
+} // namespace
+
 void MainWindow::sendHexWithChecksum(QByteArray &hexText)
 {
     sendZigbeeFrame(hexText, tr("ERROR: save config Parameters!"));
@@ -25,7 +56,7 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
         appendLog(badPairLine);
     if (!serialPort)
         return;
-    awaitZigbeeReply();
+    awaitZigbeeReply(frame.size());
     for (const char byte : frame) {
         serialPort->write(QByteArray(1, byte));
         sentByteCount += serialPort->takeWritten();
@@ -33,16 +64,19 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
     }
 }
 
-void MainWindow::awaitZigbeeReply()
+void MainWindow::awaitZigbeeReply(qsizetype frameLength)
 {
-    zigbeeReplyBytes.clear();
-    zigbeeReplyAwaited = true;
+    const ZigbeeReplyState state = replyState(*this);
+    if (zigbeeExchangeOwnsBytes(state))
+        zigbeeReply.open(state, frameLength, nowNs(), serialPort ? serialPort->baudRate() : 0);
+    else
+        zigbeeReply.close();
 }
 
 void MainWindow::endZigbeeReply()
 {
-    zigbeeReplyBytes.clear();
-    zigbeeReplyAwaited = false;
+    // A module later than that answers nothing.
+    zigbeeReply.lapse(currentCommand.timeout);
 }
 
 void MainWindow::zigbeeWriteParameter()
@@ -64,21 +98,27 @@ void MainWindow::zigbeeDecodeReply()
 
     if (workMode == Communication)
         return;
-    const bool zigbeeType = ui->comboBox_7->currentIndex() == ZigBeeDevice;
-    if (zigbeeType && transferMode == TransferWrite)
-        zigbeeValue.removeIf([](char byte) { return byte == '\r'; });
-    if (!zigbeeReplyAwaited || rxBuffer.isEmpty())
+    if (ui->comboBox_7->currentIndex() == ZigBeeDevice && transferMode == TransferWrite)
+        zigbeeValue.removeIf(isCr);
+    if (rxBuffer.isEmpty() ||
+        !(zigbeeExchangeOwnsBytes(replyState(*this)) || zigbeeReply.awaitsLateReply()))
         return;
-    zigbeeCollectReplyByte(zigbeeReplyBytes, rxBuffer.back());
+    const char byte = rxBuffer.back();
+    rxBuffer.chop(1);
+    const qint64 now = nowNs();
+    // The module cannot answer a frame that is still on its way out.
+    if (zigbeeReply.isOpen() && serialPort && serialPort->bytesToWrite() > 0)
+        zigbeeReply.framePending(now);
+    zigbeeReply.take(byte, now);
+}
 
-    ZigbeeReplyState state;
-    state.zigbeeType = zigbeeType;
-    state.transferMode = transferMode;
-    state.command = zigbeeCommand;
-    state.value = zigbeeValue;
-    state.scanActive = baudScanActive == 1;
-    const ZigbeeDecision decision = zigbeeDecide(zigbeeReplyBytes, state);
-
+void MainWindow::zigbeeReplyTick()
+{
+    if (!zigbeeExchangeOwnsBytes(replyState(*this)))
+        zigbeeReply.close();
+    if (zigbeeReply.isOpen() && serialPort && serialPort->bytesToWrite() > 0)
+        zigbeeReply.framePending(nowNs());
+    const ZigbeeDecision decision = zigbeeReply.tick();
     switch (decision.reply) {
     case ZigbeeReply::ReadValue:
     case ZigbeeReply::WriteAcknowledged:
@@ -86,10 +126,8 @@ void MainWindow::zigbeeDecodeReply()
             rxBuffer = decision.line;
         else
             makeOkReply();
-        // The reply line stands for every byte of the reply; those of earlier
-        // ticks have gone into the engine's line already.
+        // The reply line starts a line of its own.
         replyLine.clear();
-        endZigbeeReply();
         break;
     case ZigbeeReply::ProbeAnswered: {
         // Before the first scan step no probe has gone out, so the bytes
@@ -97,7 +135,6 @@ void MainWindow::zigbeeDecodeReply()
         const QString rate = zigbeeProbedRate(baudScanIndex);
         if (rate.isEmpty())
             break;
-        endZigbeeReply();
         baudScanActive = 0;
         for (XmlNodeModel *model : std::as_const(parameterModels)) {
             const int rows = model->rowCount(QModelIndex());
@@ -106,6 +143,7 @@ void MainWindow::zigbeeDecodeReply()
                     model->setChildValue(row, valueTag(), rate);
             }
         }
+        zigbeeRefreshDue = true;
         break;
     }
     case ZigbeeReply::Unchanged:

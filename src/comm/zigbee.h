@@ -2,6 +2,7 @@
 #define ZIGBEE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -58,12 +59,86 @@ struct ZigbeeDecision
     QByteArray line;
 };
 
+// Judges the bytes of one burst as the reply the state awaits. A reply made
+// of the module's own bytes alone (an address, a key, a signed byte) carries
+// no mark of where it starts, so only a burst of exactly its length is that
+// reply; a reply of a known form (a role name, a fixed acknowledgement, the
+// written value echoed, the probe's answer) is found wherever it starts.
 ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state);
 
-// Adds a received byte to the bytes a reply is looked for in. No reply is
-// longer than a few bytes, so past that the bytes no longer grow: nothing
-// can be recognised in them any more.
+// Adds a received byte to the bytes a reply is looked for in. A burst holds
+// a reply (eight bytes at most), a second copy and stray bytes around them;
+// past that the bytes no longer grow, one byte more than that, and nothing is
+// recognised in them any more.
 void zigbeeCollectReplyByte(QByteArray &reply, char byte);
+constexpr qsizetype ZigbeeLongestBurst = 3 * 8;
+
+// While a ZigBee Load or Save or the baud-rate scan runs, every byte
+// received is part of a binary reply: the decoder takes it, and the engine's
+// line reader, which would act on its CR and BS bytes, never sees it.
+bool zigbeeExchangeOwnsBytes(const ZigbeeReplyState &state);
+
+// Nanoseconds a byte takes on the line at the rate (a start, eight data and a
+// stop bit; the fewest a frame of the scan's settings has); 0 for no rate.
+qint64 zigbeeByteTimeNs(qint32 baudRate);
+// Poll ticks without a byte after which a burst has ended at the rate.
+int zigbeeQuietTicks(qint32 baudRate);
+
+// Replies carry no mark of the frame they answer. The bytes received are
+// taken in bursts, each judged as a whole once the line has gone quiet after
+// it. A burst is a reply to the frame just sent only when it began once the
+// frame can have reached the module, and it is read as that frame's reply
+// unless it fits the reply to an earlier try that timed out with no answer:
+// then it is that try's late reply, as the module answers in order.
+class ZigbeeReplyWindow
+{
+public:
+    // A frame of frameLength bytes is handed to the port at sentNs; its reply
+    // is read as state says.
+    void open(const ZigbeeReplyState &state, qsizetype frameLength, qint64 sentNs, qint32 baudRate);
+    // The reply to the last frame is awaited.
+    bool isOpen() const { return opened; }
+    // No reply is awaited any more; late replies still are.
+    void close() { opened = false; }
+    // The port still held bytes of the frame at nowNs.
+    void framePending(qint64 nowNs);
+    // A byte read at nowNs.
+    void take(char byte, qint64 nowNs);
+    // One poll tick. A burst the line has gone quiet after is judged; a reply
+    // to the frame closes the window.
+    ZigbeeDecision tick();
+    // The frame's time-out after timeoutTicks: a reply that has not come may
+    // still come, late.
+    void lapse(int timeoutTicks);
+    // A late reply may still come, or a burst is under way: what arrives is
+    // part of a binary reply.
+    bool awaitsLateReply() const { return !owed.isEmpty() || !burst.isEmpty(); }
+
+    // The burst so far.
+    const QByteArray &bytes() const { return burst; }
+
+private:
+    struct Owed
+    {
+        ZigbeeReplyState state;
+        int timeoutTicks = 0;
+        int ticksLeft = 0;
+    };
+
+    ZigbeeReplyState state;
+    bool opened = false;
+    // A burst of the frame's own came, in no form of its reply.
+    bool answered = false;
+    qint64 earliestNs = 0;
+    qint64 byteNs = 0;
+    QByteArray burst;
+    qint64 burstStartNs = 0;
+    int quiet = 0;
+    int quietLimit = 0;
+    int ticksOpen = 0;
+    // The tries that timed out with no answer, oldest first.
+    QList<Owed> owed;
+};
 
 // Command whose rows receive the rate found by the scan.
 constexpr char ZigbeeBaudRateCommand[] = "fc019106";

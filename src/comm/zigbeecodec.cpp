@@ -5,18 +5,32 @@
 
 #include "transfermode.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr char ProbeAnswer[] = "0102030405FF";
-
-// No reply is longer. The decoder runs for every received byte, also while
-// the buffer fills up during a long wait, so longer buffers are not looked at.
-constexpr qsizetype LongestReply = 8;
+constexpr char SettingAcknowledged[] = "060708090A";
 
 // The one-byte write takes what the read shows: a signed byte, or the same
 // byte written as an unsigned number.
 constexpr int OneByteMin = -128;
 constexpr int OneByteMax = 255;
+
+// A reply can span a pause of its own: a USB serial adapter hands its bytes
+// over in packets, up to 16 ms apart. Two byte times more let a slow line
+// breathe between bytes.
+constexpr int QuietTicks = 20;
+constexpr int QuietByteTimes = 2;
+constexpr qint64 NsPerTick = 1000000;
+constexpr qint64 BitsPerByte = 10;
+
+// Tries that timed out with no answer whose late replies are looked for: a
+// row's tries with the default three retries. A reply is looked for until
+// this many of its time-outs have passed since its frame went out.
+constexpr qsizetype LateRepliesKept = 4;
+constexpr int LateTimeouts = 3;
 
 QByteArray withoutCr(QByteArray text)
 {
@@ -29,12 +43,14 @@ QByteArray signedByteText(char byte)
     return QByteArray::number(qint8(byte));
 }
 
-// Value text of a read reply of the right length; false when the command has
-// no read reply of that length.
+bool containsHex(const QByteArray &rx, const char *hex)
+{
+    return rx.contains(QByteArray::fromHex(hex));
+}
+
+// Value text of a read reply; false when the bytes are no reply to the command.
 bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &value)
 {
-    if (rx.size() > LongestReply)
-        return false;
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3" || command == "fc33d4a1a201" || command == "fc009104c4d4") {
@@ -48,12 +64,14 @@ bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &valu
         return true;
     }
     if (command == "fc00910bcbeb") {
+        const bool coordinator = rx.contains("Coordi");
+        const bool router = rx.contains("Router");
+        if (coordinator != router) {
+            value = coordinator ? "Coordinator" : "Router";
+            return true;
+        }
         // A reply that names neither role still settles the read, empty.
-        if (hex == "436F6F726469")
-            value = "Coordinator";
-        else if (hex == "526F75746572")
-            value = "Router";
-        return size == 6;
+        return !coordinator && size == 6;
     }
     if (command == "fc0092a1b37d") {
         value = hex.mid(4, 2);
@@ -68,29 +86,38 @@ bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &valu
 
 bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const QByteArray &rx)
 {
-    if (rx.size() > LongestReply)
-        return false;
-    const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3")
         return size == 2;
     if (command == "fc00910d342b") {
-        if (size != 5)
-            return false;
-        // The module echoes the byte; a value written above 127 reads back
-        // as a negative byte and is still the same byte.
-        return signedByteText(rx.at(4)) == value || QByteArray::number(quint8(rx.at(4))) == value;
+        // The module echoes the byte as the fifth of five; a value written
+        // above 127 reads back as a negative byte and is still the same byte.
+        for (qsizetype at = 4; at < size; ++at)
+            if (signedByteText(rx.at(at)) == value ||
+                QByteArray::number(quint8(rx.at(at))) == value)
+                return true;
+        return false;
     }
     if (command == "fc00910bcbeb")
-        return size == 8 &&
-               hex == (value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
+        return containsHex(rx, value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
     if (command == "fc01916458" || command == "fc01919e46")
-        return size == 5 && hex == "060708090A";
-    if (command == "fc33d4a1a201") // the key may have been typed in either case
-        return size == 2 && hex.compare(value, Qt::CaseInsensitive) == 0;
+        return containsHex(rx, SettingAcknowledged);
+    if (command == "fc33d4a1a201") {
+        // The key may have been typed in either case.
+        for (qsizetype at = 0; at + 2 <= size; ++at)
+            if (rx.mid(at, 2).toHex().compare(value, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     if (command == "fc019106")
         return size == 6;
     return false;
+}
+
+bool sameRequest(const ZigbeeReplyState &a, const ZigbeeReplyState &b)
+{
+    return a.zigbeeType == b.zigbeeType && a.transferMode == b.transferMode &&
+           a.command == b.command && a.value == b.value && a.scanActive == b.scanActive;
 }
 
 QByteArray baudRateCode(const QByteArray &value)
@@ -191,7 +218,7 @@ QString zigbeeProbedRate(int scanIndex)
 ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
 {
     ZigbeeDecision decision;
-    if (state.communicationMode)
+    if (state.communicationMode || rx.size() > ZigbeeLongestBurst)
         return decision;
     if (state.zigbeeType && state.transferMode == TransferRead) {
         QByteArray value;
@@ -208,13 +235,105 @@ ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
         }
         return decision;
     }
-    if (state.scanActive && rx.size() == 6 && rx.toHex().toUpper() == ProbeAnswer)
+    if (state.scanActive && containsHex(rx, ProbeAnswer))
         decision.reply = ZigbeeReply::ProbeAnswered;
     return decision;
 }
 
 void zigbeeCollectReplyByte(QByteArray &reply, char byte)
 {
-    if (reply.size() <= LongestReply)
+    if (reply.size() <= ZigbeeLongestBurst)
         reply.append(byte);
+}
+
+bool zigbeeExchangeOwnsBytes(const ZigbeeReplyState &state)
+{
+    if (state.communicationMode)
+        return false;
+    return state.scanActive || (state.zigbeeType && (state.transferMode == TransferRead ||
+                                                     state.transferMode == TransferWrite));
+}
+
+qint64 zigbeeByteTimeNs(qint32 baudRate)
+{
+    return baudRate > 0 ? BitsPerByte * 1000000000LL / baudRate : 0;
+}
+
+int zigbeeQuietTicks(qint32 baudRate)
+{
+    const qint64 pauseNs = QuietByteTimes * zigbeeByteTimeNs(baudRate);
+    return QuietTicks + int((pauseNs + NsPerTick - 1) / NsPerTick);
+}
+
+void ZigbeeReplyWindow::open(const ZigbeeReplyState &awaited, qsizetype frameLength, qint64 sentNs,
+                             qint32 baudRate)
+{
+    state = awaited;
+    opened = true;
+    answered = false;
+    byteNs = zigbeeByteTimeNs(baudRate);
+    // The module answers once the frame's last byte has come in.
+    earliestNs = sentNs + frameLength * byteNs;
+    quietLimit = zigbeeQuietTicks(baudRate);
+    ticksOpen = 0;
+}
+
+void ZigbeeReplyWindow::framePending(qint64 nowNs)
+{
+    earliestNs = qMax(earliestNs, nowNs + byteNs);
+}
+
+void ZigbeeReplyWindow::take(char byte, qint64 nowNs)
+{
+    if (burst.isEmpty())
+        burstStartNs = nowNs;
+    zigbeeCollectReplyByte(burst, byte);
+    quiet = 0;
+}
+
+ZigbeeDecision ZigbeeReplyWindow::tick()
+{
+    ++ticksOpen;
+    for (Owed &earlier : owed)
+        --earlier.ticksLeft;
+    owed.removeIf([](const Owed &earlier) { return earlier.ticksLeft <= 0; });
+    if (burst.isEmpty() || ++quiet < quietLimit)
+        return ZigbeeDecision();
+    const QByteArray bytes = std::exchange(burst, QByteArray());
+    const bool ownTime = opened && burstStartNs >= earliestNs;
+    const ZigbeeDecision own = ownTime ? zigbeeDecide(bytes, state) : ZigbeeDecision();
+    const auto late = std::find_if(owed.begin(), owed.end(), [&](const Owed &earlier) {
+        return zigbeeDecide(bytes, earlier.state).reply != ZigbeeReply::Unchanged;
+    });
+    if (late != owed.end()) {
+        // The tries before that one will not answer any more. The late reply
+        // to an earlier try of the same request answers this one as well,
+        // and one of the two replies is still to come.
+        const bool resend = own.reply != ZigbeeReply::Unchanged && sameRequest(late->state, state);
+        if (resend)
+            late->ticksLeft = LateTimeouts * late->timeoutTicks - ticksOpen;
+        owed.erase(owed.begin(), resend ? late : late + 1);
+        if (!resend)
+            return ZigbeeDecision();
+    } else if (own.reply == ZigbeeReply::Unchanged) {
+        // Bytes in no form of the reply; when they came in time, the module
+        // has answered this frame.
+        answered = answered || ownTime;
+        return own;
+    } else {
+        // No earlier try will answer after this one.
+        owed.clear();
+    }
+    opened = false;
+    return own;
+}
+
+void ZigbeeReplyWindow::lapse(int timeoutTicks)
+{
+    if (opened && !answered && timeoutTicks > 0) {
+        owed.append({state, timeoutTicks, (LateTimeouts - 1) * timeoutTicks});
+        if (owed.size() > LateRepliesKept)
+            owed.removeFirst();
+    }
+    opened = false;
 }

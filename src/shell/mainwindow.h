@@ -3,6 +3,7 @@
 
 #include "commandrecord.h"
 #include "transfermode.h"
+#include "zigbee.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -140,11 +141,9 @@ public:
     QByteArray zigbeeValue;
     // The ZigBee decoder's table refresh, done once at the end of the tick.
     bool zigbeeRefreshDue = false;
-    // What the ZigBee decoder matches: the bytes received since the last frame
-    // went out (a reply spans ticks, and the engine empties rxBuffer every
-    // tick), while a reply is awaited.
-    QByteArray zigbeeReplyBytes;
-    bool zigbeeReplyAwaited = false;
+    // Where the ZigBee decoder looks for the reply to the last frame: a reply
+    // spans ticks, and the engine empties rxBuffer every tick.
+    ZigbeeReplyWindow zigbeeReply;
     CommandRecord currentCommand;
     int baudScanIndex = 0;
     int baudScanActive = 0;
@@ -266,12 +265,16 @@ public:
     // Writes the frame of a hex text as sendHexWithChecksum does; badPairLine
     // is the Log line for each pair that is no hex number.
     void sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine);
-    // A frame went out: the decoder looks for its reply in what arrives now.
-    void awaitZigbeeReply();
-    // The reply was recognised or no longer counts.
+    // A frame of frameLength bytes goes out now: the decoder looks for its
+    // reply in what arrives once the frame can have reached the module.
+    void awaitZigbeeReply(qsizetype frameLength);
+    // The frame's time-out: its reply no longer counts.
     void endZigbeeReply();
     void zigbeeWriteParameter();
     void zigbeeDecodeReply();
+    // Once a tick, after the bytes are read: a reply is judged once the line
+    // has gone quiet after it.
+    void zigbeeReplyTick();
     void zigbeeScanBaudRate();
     void makeOkReply();
 

@@ -89,6 +89,18 @@ zigbee("ack-one-byte", ZIGBEE | WRITE, 1, b"5\r", bytes.fromhex("0102030405"))
 zigbee("ack-role", ZIGBEE | WRITE, 2, b"Coordinator", bytes.fromhex("436f6f72643b0019"))
 zigbee("ack-mode", ZIGBEE | WRITE, 7, b"TRANS", bytes.fromhex("060708090a"))
 zigbee("probe-answer", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff"))
+zigbee("ack-mode-stray-before", ZIGBEE | WRITE, 7, b"TRANS", bytes.fromhex("5a060708090a"))
+zigbee("read-role-twice", ZIGBEE | READ, 2, b"", b"CoordiCoordi")
+zigbee("read-key-stray-after", ZIGBEE | READ, 3, b"", bytes.fromhex("3c4d5a"))
+zigbee("probe-answer-twice", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff0102030405ff"))
+# The received bytes as window events: 11 a frame of 1 + bits 4-5 bytes goes
+# out at the rate of bits 2-3 (2400, 9600, 115200, none), 01 time passes in
+# half milliseconds, 00 a byte of the low six bits arrives, 10 ticks.
+OPEN_9600_4 = 0xC0 | 1 << 2 | 3 << 4
+LAPSE_15 = 0xC1 | 15 << 2
+zigbee("window-reply", ZIGBEE | READ, 3, b"", bytes([OPEN_9600_4, 0x4F, 0x3C, 0x0D, 0xBF]))
+zigbee("window-late-reply", ZIGBEE | READ, 3, b"",
+       bytes([OPEN_9600_4, LAPSE_15, OPEN_9600_4, 0x4F, 0x3C, 0x0D, 0xBF, 0x3C, 0x0D, 0xBF]))
 write("fuzz_zigbee_reply", "write-line", b"\nAT+fc019106=9600\r")
 write("fuzz_zigbee_reply", "write-line-hex", b"AT+fc009103a3b3=12AB\r")
 

@@ -90,7 +90,7 @@ ScriptedZigbee::ScriptedZigbee(QObject *parent) : QObject(parent)
     paceTimer = new QTimer(this);
     paceTimer->setSingleShot(true);
     paceTimer->setTimerType(Qt::PreciseTimer);
-    connect(paceTimer, &QTimer::timeout, this, &ScriptedZigbee::sendPaced);
+    connect(paceTimer, &QTimer::timeout, this, &ScriptedZigbee::sendDue);
     paceClock.start();
 }
 
@@ -262,8 +262,13 @@ void ScriptedZigbee::clearHistory()
 
 void ScriptedZigbee::readAvailable()
 {
+    const qsizetype before = pending.size();
     if (!::readAvailable(fd, pending))
         notifier->setEnabled(false);
+    // The pty hands the bytes over at once; on a line they come in one after
+    // the other, and the module cannot answer a frame before its last byte.
+    lineInDoneNs =
+        qMax(lineInDoneNs, paceClock.nsecsElapsed()) + (pending.size() - before) * byteTime();
     takeFrames();
 }
 
@@ -377,40 +382,58 @@ bool ScriptedZigbee::listening() const
 
 void ScriptedZigbee::send(const QByteArray &bytes)
 {
-    termios settings{};
-    const qint64 byteTime =
-        paced && tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
-    if (byteTime == 0) {
-        // One write, so that the reply reaches the window within one poll tick.
-        write(bytes);
-        return;
+    QByteArray reply = bytes;
+    switch (fault) {
+    case Fault::None:
+        break;
+    case Fault::AnswersTwice:
+        reply += bytes;
+        break;
+    case Fault::StrayBefore:
+        reply.prepend(StrayByte);
+        break;
+    case Fault::StrayAfter:
+        reply.append(StrayByte);
+        break;
     }
-    if (outgoing.isEmpty())
-        nextByteDueNs = paceClock.nsecsElapsed() + byteTime;
-    outgoing += bytes;
+    outgoing.append({reply, lineInDoneNs + replyDelayNs});
     if (!paceTimer->isActive())
-        sendPaced();
+        sendDue();
 }
 
-// The first byte waiting goes out once its time has come; the next one gets
-// its own pass of the event loop, however late this one was.
-void ScriptedZigbee::sendPaced()
+qint64 ScriptedZigbee::byteTime() const
 {
-    if (outgoing.isEmpty())
-        return;
-    const qint64 now = paceClock.nsecsElapsed();
-    if (now >= nextByteDueNs) {
-        write(outgoing.left(1));
-        outgoing.remove(0, 1);
-        termios settings{};
-        const qint64 byteTime =
-            tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
-        nextByteDueNs += byteTime;
-        if (outgoing.isEmpty())
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
+}
+
+// The first reply waiting goes out once its first byte would have come
+// through the line: paced, that byte alone, and the next one gets its own
+// pass of the event loop however late this one was; otherwise the whole
+// reply in one write, so that it reaches the window within one poll tick.
+void ScriptedZigbee::sendDue()
+{
+    while (!outgoing.isEmpty()) {
+        Outgoing &reply = outgoing.front();
+        const qint64 byte = byteTime();
+        const qint64 dueNs = qMax(lineOutDoneNs, reply.notBeforeNs) + byte;
+        const qint64 waitNs = dueNs - paceClock.nsecsElapsed();
+        if (waitNs > 0) {
+            paceTimer->start(int((waitNs + 999999) / 1000000));
             return;
+        }
+        const qsizetype count = paced ? 1 : reply.bytes.size();
+        write(reply.bytes.left(count));
+        reply.bytes.remove(0, count);
+        lineOutDoneNs = dueNs + (count - 1) * byte;
+        if (reply.bytes.isEmpty())
+            outgoing.removeFirst();
+        if (paced) {
+            if (!outgoing.isEmpty())
+                paceTimer->start(0);
+            return;
+        }
     }
-    const qint64 waitNs = qMax<qint64>(0, nextByteDueNs - paceClock.nsecsElapsed());
-    paceTimer->start(int((waitNs + 999999) / 1000000));
 }
 
 void ScriptedZigbee::write(const QByteArray &bytes)

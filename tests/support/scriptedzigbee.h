@@ -19,9 +19,12 @@ class QTimer;
 // every command of its set: a read is answered with the module's reply, a
 // write changes the value and is acknowledged. It listens at one line speed:
 // frames that come in while the port stands at another are taken in but not
-// answered. Paced, it hands its replies to the line one byte at a time, at
-// the speed the port is set to, so that a reply spans the window's ticks as
-// it does on a real line. Test code, not a feature of the program.
+// answered. As on a real line, a reply leaves only once the frame it answers
+// could have come in at the port's speed. Paced, it hands its replies to the
+// line one byte at a time, at that speed, so that a reply spans the window's
+// ticks as it does on a real line. It can also misbehave in the ordinary
+// ways a module does (late, twice, with a stray byte). Test code, not a
+// feature of the program.
 class ScriptedZigbee : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,18 @@ public:
     // Replies go out at the port's line rate (ten bits a byte), never more
     // than one byte in one pass of the event loop; otherwise in one write.
     void setPaced(bool on) { paced = on; }
+
+    // How every reply goes wrong, the baud-rate probe's answer included.
+    enum class Fault {
+        None,
+        AnswersTwice, // the reply twice, back to back
+        StrayBefore,  // StrayByte right ahead of the reply
+        StrayAfter    // StrayByte right behind the reply
+    };
+    static constexpr char StrayByte = 0x5A;
+    void setFault(Fault how) { fault = how; }
+    // A late module: every reply leaves this long after its frame came in.
+    void setReplyDelay(int milliseconds) { replyDelayNs = milliseconds * 1000000LL; }
 
     // The module's value of a command, as the window shows it after a read
     // ("12AB", "-56", "Coordinator"; "TRANS", "9600", "Odd" for the
@@ -78,7 +93,8 @@ private:
     bool listening() const;
     void send(const QByteArray &bytes);
     void write(const QByteArray &bytes);
-    void sendPaced();
+    void sendDue();
+    qint64 byteTime() const;
     static const QList<Pattern> &patterns();
 
     int fd = -1;
@@ -86,11 +102,21 @@ private:
     speed_t listenRate = B9600;
 
     bool paced = false;
+    Fault fault = Fault::None;
+    qint64 replyDelayNs = 0;
     QTimer *paceTimer = nullptr;
     QElapsedTimer paceClock;
-    // Bytes of replies not yet on the line, and when the next one is due.
-    QByteArray outgoing;
-    qint64 nextByteDueNs = 0;
+    // Replies not yet on the line, each with the time its first byte may
+    // start: once its frame has come in, and the delay.
+    struct Outgoing
+    {
+        QByteArray bytes;
+        qint64 notBeforeNs = 0;
+    };
+    QList<Outgoing> outgoing;
+    // When the last byte in has come in and the last byte out has gone out.
+    qint64 lineInDoneNs = 0;
+    qint64 lineOutDoneNs = 0;
 
     QByteArray pending;
     QList<QByteArray> taken;
