@@ -24,20 +24,16 @@ struct FixedCommandButton
 // replies the button's operation step reads.
 void startFixedCommand(MainWindow &window, const FixedCommandButton &button)
 {
-    window.resetCommandEngine();
     if (!button.refusal.isEmpty()) {
+        window.resetCommandEngine();
         window.operationStep = StepIdle;
         window.setBusy(0);
         window.appendLog(button.announcement);
         window.appendLog(button.refusal);
         return;
     }
-    window.operationStep = button.step;
-    prepareFixedCommand(window.currentCommand, button.name, button.command, button.timeout,
-                        kFixedCommandTimeWait, button.ackok);
-    window.commandQueue += window.currentCommand.command.toLocal8Bit();
-    window.setBusy(1);
-    window.appendLog(button.announcement);
+    window.startFixedStep(button.step, button.name, button.command, button.timeout, button.ackok,
+                          button.announcement);
 }
 
 // IMEI and IMSI: refused for both families, and for KM5939 once it was woken

@@ -460,6 +460,17 @@ void MainWindow::singleOperateThenLoad()
     }
 }
 
+void MainWindow::startFixedStep(int step, const QString &name, const QString &command, int timeout,
+                                const QString &ackok, const QString &announcement)
+{
+    resetCommandEngine();
+    operationStep = step;
+    prepareFixedCommand(currentCommand, name, command, timeout, kFixedCommandTimeWait, ackok);
+    commandQueue += currentCommand.command.toLocal8Bit();
+    setBusy(1);
+    appendLog(announcement);
+}
+
 // The wake-up until the device answers, then the version query.
 void MainWindow::stepEnterConfiguration()
 {
@@ -468,13 +479,8 @@ void MainWindow::stepEnterConfiguration()
         return;
     }
     appendLog(tr(">>>Into Configuration: Success!"));
-    resetCommandEngine();
-    operationStep = StepIdentifyModel;
-    prepareFixedCommand(currentCommand, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
-                        kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
-    commandQueue += currentCommand.command.toLocal8Bit();
-    setBusy(1);
-    appendLog(tr(">>>Get Version..."));
+    startFixedStep(StepIdentifyModel, tr("Get Version"), QStringLiteral("AT+VER\r\n"),
+                   kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Get Version..."));
 }
 
 // The wake strings carry no time-out; a new one is queued every
@@ -623,13 +629,8 @@ void MainWindow::stepCloseEcho()
     if (!stepCommandFinished())
         return;
     appendLog(tr("Close Echo: Success!"));
-    resetCommandEngine();
-    operationStep = StepGetOperateMode;
-    prepareFixedCommand(currentCommand, tr("Get Operate Mode"), QStringLiteral("AT+SUPBATCH\r\n"),
-                        kFixedCommandTimeout, kFixedCommandTimeWait, QStringLiteral("OK"));
-    commandQueue += currentCommand.command.toLocal8Bit();
-    setBusy(1);
-    appendLog(tr(">>>Get Operate Mode..."));
+    startFixedStep(StepGetOperateMode, tr("Get Operate Mode"), QStringLiteral("AT+SUPBATCH\r\n"),
+                   kFixedCommandTimeout, QStringLiteral("OK"), tr(">>>Get Operate Mode..."));
 }
 
 // The reply is not waited for.

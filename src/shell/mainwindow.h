@@ -257,6 +257,10 @@ public:
     void loadChannels();
     bool buildChannelCommand(int index, QDomDocument *doc, const QString &section);
     void runOperationStep();
+    // A one-shot command with its operation step: the engine starts afresh
+    // with it queued, the window busy and the announcement logged.
+    void startFixedStep(int step, const QString &name, const QString &command, int timeout,
+                        const QString &ackok, const QString &announcement);
     // Enter configuration. No widget carries this name; Open and the
     // "Configuration" radio button call it, so it stays out of the slots that
     // connectSlotsByName looks at.
