@@ -114,6 +114,9 @@ void MainWindow::zigbeeDecodeReply()
 
 void MainWindow::zigbeeReplyTick()
 {
+    // Nothing awaited, nothing late: a DTU's tick goes on at once.
+    if (!zigbeeReply.isOpen() && !zigbeeReply.awaitsLateReply())
+        return;
     if (!zigbeeExchangeOwnsBytes(replyState(*this)))
         zigbeeReply.close();
     if (zigbeeReply.isOpen() && serialPort && serialPort->bytesToWrite() > 0)
