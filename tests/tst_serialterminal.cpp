@@ -670,14 +670,24 @@ void TestSerialTerminal::loneChangeDrawnAtOnce_data()
     QTest::addColumn<bool>("addLf");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
+    // Bytes the line took since the last tick: the tick counts them first.
+    QTest::addColumn<QByteArray>("drained");
 
-    QTest::newRow("text") << QByteArray() << false << false << QByteArray("OK\r\n") << "OK\n";
-    QTest::newRow("hex") << QByteArray() << true << false << QByteArray("OK") << "4F 4B ";
-    QTest::newRow("add LF") << QByteArray() << false << true << QByteArray("OK") << "OK\n";
+    QTest::newRow("text") << QByteArray() << false << false << QByteArray("OK\r\n") << "OK\n"
+                          << QByteArray();
+    QTest::newRow("hex") << QByteArray() << true << false << QByteArray("OK") << "4F 4B "
+                         << QByteArray();
+    QTest::newRow("add LF") << QByteArray() << false << true << QByteArray("OK") << "OK\n"
+                            << QByteArray();
     // A lead byte waits for the next one: only the count changes.
-    QTest::newRow("count alone") << QByteArray() << false << false << QByteArray("\xE4") << "";
+    QTest::newRow("count alone") << QByteArray() << false << false << QByteArray("\xE4") << ""
+                                 << QByteArray();
     QTest::newRow("after a stream, add LF checked")
-        << QByteArray("ABC") << true << true << QByteArray("D") << "ABC44 \n";
+        << QByteArray("ABC") << true << true << QByteArray("D") << "ABC44 \n"
+        << QByteArray();
+    QTest::newRow("sent bytes drained in the same tick")
+        << QByteArray() << false << false << QByteArray("OK\r\n") << "OK\n"
+        << QByteArray("AT\r\n");
 }
 
 void TestSerialTerminal::loneChangeDrawnAtOnce()
@@ -699,17 +709,23 @@ void TestSerialTerminal::loneChangeDrawnAtOnce()
     QFETCH(bool, addLf);
     window->ui->checkBox->setChecked(asHex);
     window->ui->checkBox_4->setChecked(addLf);
+    QFETCH(QByteArray, drained);
+    if (!drained.isEmpty()) {
+        QCOMPARE(window->serialPort->write(drained), drained.size());
+        QTRY_COMPARE_WITH_TIMEOUT(window->serialPort->bytesToWrite(), 0, 10000);
+    }
     QVERIFY(pty->write(bytes));
     QTRY_COMPARE_WITH_TIMEOUT(window->serialPort->bytesAvailable(), bytes.size(), 10000);
     // The pause: a frame or more since the last drawing.
     QTest::qWait(FramePacer::kFrameMs + 4);
 
     QMetaObject::invokeMethod(window.get(), "serialTimerOut");
-    // Both drawn by the tick's own step, none left for a frame to come.
+    // All drawn by the tick's own step, none left for a frame to come.
     QVERIFY(!window->drawingPacer->isRequested());
     QTEST(window->ui->textEdit_2->toPlainText(), "shown");
     QCOMPARE(window->receiveCountLabel->text(),
              QStringLiteral("Receive:%1 bytes").arg(before.size() + bytes.size()));
+    QCOMPARE(window->sendCountLabel->text(), QStringLiteral("Send:%1 bytes").arg(drained.size()));
 }
 
 void TestSerialTerminal::typingIntoDataView()

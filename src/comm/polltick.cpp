@@ -134,6 +134,8 @@ void MainWindow::serialTimerOut()
     if (!serialPort)
         return;
     const DueTableRefresh dueRefresh(*this);
+    // What the tick changes (the counts, the text) is drawn in one step.
+    const FramePacer::Hold drawTogether(*drawingPacer);
     ++ticksSinceSend;
     // What the line took of the queue since the last tick.
     if (const qint64 written = serialPort->takeWritten()) {
@@ -146,8 +148,6 @@ void MainWindow::serialTimerOut()
     }
 
     if (serialPort->bytesAvailable() > 0) {
-        // The counts and the text of these bytes are drawn in one step.
-        const FramePacer::Hold drawTogether(*drawingPacer);
         // Taken at once, handled byte by byte: the ZigBee decoder looks at
         // each byte as it comes, and may end the port (the baud-rate scan).
         const QByteArray arrived = serialPort->readAvailable();
