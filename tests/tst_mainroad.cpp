@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -39,6 +40,16 @@ void editValue(MainWindow *window, const QString &command, const QString &value)
     const auto [model, row] = rowOf(window, command);
     QVERIFY2(model, qPrintable(command));
     QVERIFY(model->setData(model->index(row, 2), value, Qt::EditRole));
+}
+
+// Brings the tabs that hold the widget to the front.
+void showPageOf(QWidget *widget)
+{
+    for (QWidget *page = widget; page->parentWidget(); page = page->parentWidget()) {
+        // A tab's page sits in the tab widget's stack.
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(page);
+    }
 }
 
 // No model selected and a device already in configuration mode: Open goes
@@ -72,6 +83,8 @@ private slots:
     void deviceGoesSilentDuringALoad();
     void noiseOnTheLine();
     void unaskedBytesBetweenOperations();
+    void editorSurvivesUnaskedBytes_data();
+    void editorSurvivesUnaskedBytes();
     void channelPageLoadAndSave();
     void importedFileWithHostileCells();
     void pastedValueWithALineBreak();
@@ -316,6 +329,54 @@ void TestMainRoad::unaskedBytesBetweenOperations()
     session.window->ui->pushButton_7->click();
     QVERIFY(session.pumpUntil([&] { return session.log->lines().count(kLoaded) == 2; }));
     QCOMPARE(session.rowsDifferingFromDevice(), QStringList());
+}
+
+void TestMainRoad::editorSurvivesUnaskedBytes_data()
+{
+    QTest::addColumn<bool>("communication");
+    QTest::newRow("Configuration") << false;
+    QTest::newRow("Communication") << true;
+}
+
+// Bytes that change no row leave an open cell editor and what was typed in it.
+void TestMainRoad::editorSurvivesUnaskedBytes()
+{
+    QFETCH(bool, communication);
+    DtuSession session(QStringLiteral("KM5539"));
+    startAwake(session, QStringLiteral("KM5539 V2.2"));
+    QVERIFY(reachConfiguration(session));
+    MainWindow *window = session.window.get();
+    if (communication) {
+        window->ui->radioButton_2->click();
+        QCOMPARE(window->workMode, int(Communication));
+    }
+
+    const auto [model, row] = rowOf(window, QStringLiteral("APN"));
+    QVERIFY(model);
+    MyTableView *view = nullptr;
+    for (MyTableView *candidate : window->findChildren<MyTableView *>())
+        if (candidate->model() == model)
+            view = candidate;
+    QVERIFY(view);
+    window->show();
+    showPageOf(view);
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex cell = model->index(row, 2);
+    static_cast<QAbstractItemView *>(view)->edit(cell);
+    QPointer<QLineEdit> editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+
+    const int before = window->receivedByteCount;
+    session.dtu.send("+CSQ: 20,99\r\n");
+    QVERIFY(session.pumpUntil([&] { return window->receivedByteCount >= before + 13; }));
+    QTest::qWait(50);
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("abc"));
+    emit view->itemDelegate()->commitData(editor);
+    QCOMPARE(model->childValue(row, QStringLiteral("value")), QStringLiteral("abc"));
 }
 
 void TestMainRoad::channelPageLoadAndSave()

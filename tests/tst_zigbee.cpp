@@ -246,7 +246,7 @@ private slots:
     void replySpanningTicksOverThePty();
     void replyAfterTheTimeoutIsNotTaken();
     void decodeLeavesOtherTypesAlone();
-    void decodeMarksTheRefreshDue();
+    void decodeLeavesTheTablesAlone();
     void engineTakesAReadReplyAsSuccess_data();
     void engineTakesAReadReplyAsSuccess();
     void probeAnswerRecordsRate();
@@ -261,8 +261,8 @@ private slots:
     void scanGivesUpAndTriesTheFirstRateAgain();
     void framesGoOutOneBytePerWrite();
     void tickTransmitsZigbeeLines();
-    void tickRefreshesTablesOnce_data();
-    void tickRefreshesTablesOnce();
+    void tickRefreshesOnlyChangedTables_data();
+    void tickRefreshesOnlyChangedTables();
     void loadAndSaveEveryCommand_data();
     void loadAndSaveEveryCommand();
     void keyWrite_data();
@@ -995,7 +995,7 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->zigbeeValue, QByteArray("5\r"));
 }
 
-void tst_Zigbee::decodeMarksTheRefreshDue()
+void tst_Zigbee::decodeLeavesTheTablesAlone()
 {
     TestFolder folder;
     auto window = zigbeeWindow(folder, false);
@@ -1003,23 +1003,29 @@ void tst_Zigbee::decodeMarksTheRefreshDue()
     QSignalSpy resets(window->parameterModels.first(), &QAbstractItemModel::modelReset);
     for (int mode : {Configuration, Communication}) {
         window->workMode = mode;
-        window->zigbeeRefreshDue = false;
+        window->rxBuffer = "x";
         window->zigbeeDecodeReply();
-        QVERIFY(window->zigbeeRefreshDue);
+        QVERIFY(!window->tableRefreshDue);
     }
     QCOMPARE(resets.count(), 0);
 }
 
-void tst_Zigbee::tickRefreshesTablesOnce_data()
+void tst_Zigbee::tickRefreshesOnlyChangedTables_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("DTU") << int(DtuDevice);
-    QTest::newRow("ZigBee") << int(ZigBeeDevice);
+    QTest::addColumn<int>("mode");
+    QTest::newRow("DTU, Configuration") << int(DtuDevice) << int(Configuration);
+    QTest::newRow("DTU, Communication") << int(DtuDevice) << int(Communication);
+    QTest::newRow("ZigBee, Configuration") << int(ZigBeeDevice) << int(Configuration);
+    QTest::newRow("ZigBee, Communication") << int(ZigBeeDevice) << int(Communication);
 }
 
-void tst_Zigbee::tickRefreshesTablesOnce()
+// A refresh resets the tables, which closes an open cell editor: bytes that
+// change no row leave them alone, and a row the bytes change is shown once.
+void tst_Zigbee::tickRefreshesOnlyChangedTables()
 {
     QFETCH(int, type);
+    QFETCH(int, mode);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
@@ -1027,26 +1033,37 @@ void tst_Zigbee::tickRefreshesTablesOnce()
     QVERIFY(window->openSerialPort(pty.slavePath(), QStringLiteral("9600"), QStringLiteral("8"),
                                    QStringLiteral("None"), QStringLiteral("1"),
                                    QStringLiteral("None"), 0));
-    // The test runs the ticks itself; in Communication mode the engine does
-    // not refresh the tables on its own.
     window->pollTimer->stop();
-    window->workMode = Communication;
+    window->workMode = mode;
     QVERIFY(!window->parameterModels.isEmpty());
     QSignalSpy resets(window->parameterModels.first(), &QAbstractItemModel::modelReset);
+    auto tickUntilQuiet = [&] {
+        for (int tick = 0; tick < 2 * zigbeeQuietTicks(9600); ++tick)
+            QVERIFY(invoke(*window, "serialTimerOut"));
+    };
 
-    QVERIFY(invoke(*window, "serialTimerOut"));
-    QCOMPARE(resets.count(), 0);
-
-    const QByteArray bytes(64, 'x');
+    const QByteArray bytes = "+CSQ: 20,99\r\n" + QByteArray(64, 'x');
     QVERIFY(pty.write(bytes));
     QTRY_VERIFY_WITH_TIMEOUT(window->serialPort->bytesAvailable() >= bytes.size(), 20000);
-    QVERIFY(invoke(*window, "serialTimerOut"));
+    tickUntilQuiet();
     QCOMPARE(window->receivedByteCount, int(bytes.size()));
-    QCOMPARE(resets.count(), 1);
-    QVERIFY(!window->zigbeeRefreshDue);
+    QCOMPARE(resets.count(), 0);
+    if (type != ZigBeeDevice || mode != Configuration)
+        return;
 
-    QVERIFY(invoke(*window, "serialTimerOut"));
+    // The scan's probe answer writes the rate into its rows.
+    window->baudScanActive = 1;
+    window->baudScanIndex = 3;
+    QByteArray probe(ZigbeeProbeCommand);
+    window->sendHexWithChecksum(probe);
+    // Past the time the frame takes to reach the module.
+    QThread::msleep(2 * 7 * 10 * 1000 / 9600 + 1);
+    QVERIFY(pty.write(hex("0102030405ff")));
+    QTRY_VERIFY_WITH_TIMEOUT(window->serialPort->bytesAvailable() >= 6, 20000);
+    tickUntilQuiet();
+    QCOMPARE(window->baudScanActive, 0);
     QCOMPARE(resets.count(), 1);
+    QVERIFY(!window->tableRefreshDue);
 }
 
 void tst_Zigbee::engineTakesAReadReplyAsSuccess_data()

@@ -203,6 +203,7 @@ void MainWindow::engineReplyLine()
                           lineText(currentCommandLine));
     bool success = false;
     bool error = false;
+    bool valueWritten = false;
     switch (reply.kind) {
     case ReplyKind::Acknowledgement:
         success = true;
@@ -213,6 +214,7 @@ void MainWindow::engineReplyLine()
     case ReplyKind::ValueLine:
         forRowsWithCommand(parameterModels, reply.name, [&](XmlNodeModel *model, int row) {
             model->setChildValue(row, valueTag(), reply.value);
+            valueWritten = true;
             if (currentCommand.ackok.isEmpty() ||
                 (ui->comboBox_7->currentIndex() == ZigBeeDevice && transferMode == TransferRead))
                 success = true;
@@ -242,6 +244,9 @@ void MainWindow::engineReplyLine()
         replyError = ErrorReply;
         replyTimeoutCountdown = 0;
     }
+    // A value for a row that still waits for its ackok is shown at the tick's end.
+    if (valueWritten && !success)
+        tableRefreshDue = true;
     if (success || error) {
         if (currentCommand.timewait != 0)
             timeWaitCountdown = currentCommand.timewait;

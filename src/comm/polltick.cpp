@@ -80,17 +80,16 @@ void endOnLostDevice(MainWindow &window)
     window.updateStatusBar();
 }
 
-// The ZigBee decoder runs for every received byte and only marks the table
-// refresh as due; it is done once, whichever way the tick ends.
+// A row that received bytes changed is shown once, whichever way the tick ends.
 class DueTableRefresh
 {
 public:
     explicit DueTableRefresh(MainWindow &window) : window(window) {}
     ~DueTableRefresh()
     {
-        if (!window.zigbeeRefreshDue)
+        if (!window.tableRefreshDue)
             return;
-        window.zigbeeRefreshDue = false;
+        window.tableRefreshDue = false;
         window.refreshParameterTables();
     }
     DueTableRefresh(const DueTableRefresh &) = delete;

@@ -92,10 +92,6 @@ void MainWindow::zigbeeWriteParameter()
 
 void MainWindow::zigbeeDecodeReply()
 {
-    // Runs for every received byte; nothing is painted before the tick
-    // returns, so the tick refreshes the tables once at its end.
-    zigbeeRefreshDue = true;
-
     if (workMode == Communication)
         return;
     if (ui->comboBox_7->currentIndex() == ZigBeeDevice && transferMode == TransferWrite)
@@ -146,7 +142,7 @@ void MainWindow::zigbeeReplyTick()
                     model->setChildValue(row, valueTag(), rate);
             }
         }
-        zigbeeRefreshDue = true;
+        tableRefreshDue = true;
         break;
     }
     case ZigbeeReply::Unchanged:

@@ -139,8 +139,10 @@ public:
     QByteArray saveFrameBuffer;
     QByteArray zigbeeCommand;
     QByteArray zigbeeValue;
-    // The ZigBee decoder's table refresh, done once at the end of the tick.
-    bool zigbeeRefreshDue = false;
+    // A parameter table refresh for a row that received bytes changed, done
+    // once at the end of the tick. Bytes that change no row refresh nothing:
+    // a refresh resets the tables and closes an open editor.
+    bool tableRefreshDue = false;
     // Where the ZigBee decoder looks for the reply to the last frame: a reply
     // spans ticks, and the engine empties rxBuffer every tick.
     ZigbeeReplyWindow zigbeeReply;
