@@ -42,6 +42,19 @@ std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType = t
     return window;
 }
 
+// A window awaiting the power read, its frame just gone out (there is no port).
+std::unique_ptr<MainWindow> awaitingPowerRead(TestFolder &folder)
+{
+    auto window = zigbeeWindow(folder);
+    window->transferMode = TransferRead;
+    window->commandQueue = "AT+fc00910d342b?\r\n";
+    window->runCommandEngine();
+    window->txBuffer.clear();
+    window->zigbeeCommand = "fc00910d342b";
+    window->awaitZigbeeReply();
+    return window;
+}
+
 QString valueOf(MainWindow &window, const QString &command)
 {
     for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
@@ -84,10 +97,11 @@ bool scanStops(MainWindow &window, int timeoutMs = 60000)
 
 // A ZigBee window on the pty whose scan has found the module at its rate.
 std::unique_ptr<MainWindow> scannedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
-                                          speed_t rate, bool paced = false)
+                                          speed_t rate, bool paced = false, bool instant = false)
 {
     module.setRate(rate);
     module.setPaced(paced);
+    module.setInstant(instant);
     if (!module.attach(pty.masterFd()))
         return nullptr;
     auto window = zigbeeWindow(folder);
@@ -145,12 +159,14 @@ speed_t speedOf(const QString &rate)
 }
 
 // A ZigBee window on the pty whose port stands at the module's rate, opened
-// without the scan; the module paces its bytes at that rate.
+// without the scan; the module paces its bytes at that rate, or, instant,
+// hands them over as fast as the pty takes them.
 std::unique_ptr<MainWindow> pacedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
-                                        const QString &rate)
+                                        const QString &rate, bool instant = false)
 {
     module.setRate(speedOf(rate));
     module.setPaced(true);
+    module.setInstant(instant);
     if (!module.attach(pty.masterFd()))
         return nullptr;
     auto window = zigbeeWindow(folder);
@@ -244,7 +260,8 @@ private slots:
     void replySpanningTicks();
     void replySpanningTicksOverThePty_data();
     void replySpanningTicksOverThePty();
-    void replyAfterTheTimeoutIsNotTaken();
+    void timeoutWaitsForABurst();
+    void lateReplyBeforeTheResend();
     void decodeLeavesOtherTypesAlone();
     void decodeLeavesTheTablesAlone();
     void engineTakesAReadReplyAsSuccess_data();
@@ -272,6 +289,8 @@ private slots:
     void openWithDtuTypeRunsNoScan();
     void misbehavingModule_data();
     void misbehavingModule();
+    void lateModule_data();
+    void lateModule();
     void acknowledgementKeepsItsBackspaceByte_data();
     void acknowledgementKeepsItsBackspaceByte();
 
@@ -630,48 +649,73 @@ void tst_Zigbee::replyWindow_data()
 {
     QTest::addColumn<QStringList>("steps");
 
-    // Reads at 9600 baud, where a frame of seven bytes takes 7.3 ms to reach
-    // the module. Steps: "open <command>" (its frame goes out), "wait <ms>",
-    // "queued" (the port still holds bytes of the frame),
-    // "bytes <hex>" (arrive now), "quiet <reply line, or - for none>" (the line
-    // stays quiet until the bytes are judged), "lapse <ticks>" (the time-out of
-    // the try, of so many ticks), "ticks <count>".
+    // Reads at 9600 baud. Steps: "open <command>" (its frame goes out: a
+    // first try, or a resend of the same command), "close" (the engine has
+    // given the row up), "wait <ms>", "queued" (the port still holds bytes of
+    // the frame), "bytes <hex>" (arrive now), "quiet <reply line, or - for
+    // none>" (the line stays quiet until the bytes are judged), "ticks <count>".
     const QString key = QStringLiteral("AT+fc33d4a1a201:3C4D");
     const QString shortAddress = QStringLiteral("AT+fc009104c4d4:BEEF");
     QTest::newRow("a reply") << QStringList{"open fc33d4a1a201", "wait 10", "bytes 3c4d",
                                             "quiet " + key};
-    QTest::newRow("bytes before the frame can have reached the module")
-        << QStringList{"open fc33d4a1a201", "wait 5",     "bytes 3c4d",  "quiet -",
-                       "wait 10",           "bytes 3c4d", "quiet " + key};
+    // A pseudo-terminal, or a USB module that ignores the rate.
+    QTest::newRow("a reply as soon as the frame is handed over")
+        << QStringList{"open fc33d4a1a201", "bytes 3c4d", "quiet " + key};
+    QTest::newRow("bytes already under way when the frame goes out")
+        << QStringList{"bytes 3c", "wait 1",  "open fc33d4a1a201", "bytes 4d",
+                       "quiet -",  "wait 10", "bytes 3c4d",        "quiet " + key};
     QTest::newRow("bytes while the frame is still queued")
         << QStringList{"open fc33d4a1a201", "wait 20", "queued",     "bytes 3c4d",
                        "quiet -",           "wait 2",  "bytes 3c4d", "quiet " + key};
     QTest::newRow("a stray byte beside the reply")
         << QStringList{"open fc33d4a1a201", "wait 10", "bytes 5a3c4d", "quiet -"};
+    QTest::newRow("a reply the engine no longer awaits")
+        << QStringList{"open fc33d4a1a201", "close", "wait 10", "bytes 3c4d", "quiet -"};
     QTest::newRow("the late reply of the row before") << QStringList{
-        "open fc33d4a1a201", "lapse 100", "open fc009104c4d4", "wait 10",
-        "bytes 3c4d",        "quiet -",   "bytes beef",        "quiet " + shortAddress};
+        "open fc33d4a1a201", "close",   "open fc009104c4d4", "wait 10",
+        "bytes 3c4d",        "quiet -", "bytes beef",        "quiet " + shortAddress};
     QTest::newRow("a late reply answers the resend, whose reply then comes late") << QStringList{
-        "open fc33d4a1a201", "lapse 100",    "open fc33d4a1a201", "wait 10",
-        "bytes 3c4d",        "quiet " + key, "open fc009104c4d4", "wait 10",
-        "bytes 3c4d",        "quiet -",      "bytes beef",        "quiet " + shortAddress};
-    QTest::newRow("a reply under way at the time-out is the earlier try's") << QStringList{
-        "open fc33d4a1a201", "wait 10", "bytes 3c", "lapse 100",  "open fc33d4a1a201",
-        "bytes 4d",          "quiet -", "wait 10",  "bytes 3c4d", "quiet " + key};
+        "open fc33d4a1a201",    "open fc33d4a1a201", "wait 10",    "bytes 3c4d", "quiet " + key,
+        "open fc009104c4d4",    "wait 10",           "bytes 3c4d", "quiet -",    "bytes beef",
+        "quiet " + shortAddress};
+    QTest::newRow("a reply under way at the resend is the earlier try's")
+        << QStringList{"open fc33d4a1a201",
+                       "wait 10",
+                       "bytes 3c",
+                       "open fc33d4a1a201",
+                       "bytes 4d",
+                       "quiet " + key,
+                       "wait 10",
+                       "bytes 3c4d",
+                       "quiet -",
+                       "open fc009104c4d4",
+                       "wait 10",
+                       "bytes beef",
+                       "quiet " + shortAddress};
     QTest::newRow("a try answered in no form leaves no late reply")
         << QStringList{"open fc33d4a1a201", "wait 10",    "bytes 5a3c4d",
-                       "quiet -",           "lapse 100",  "open fc009104c4d4",
+                       "quiet -",           "close",      "open fc009104c4d4",
                        "wait 10",           "bytes beef", "quiet " + shortAddress};
-    QTest::newRow("an answer to a later frame: none to an earlier one follows")
-        << QStringList{"open fc00910bcbeb",  "lapse 100",
-                       "open fc33d4a1a201",  "wait 10",
-                       "bytes 3c4d",         "quiet " + key,
-                       "open fc00910bcbeb",  "wait 10",
-                       "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
-    // Three time-outs after its frame, a reply is no longer looked for.
-    QTest::newRow("late replies looked for so long")
-        << QStringList{"open fc33d4a1a201", "lapse 10",   "open fc009104c4d4",         "ticks 20",
-                       "wait 10",           "bytes 3c4d", "quiet AT+fc009104c4d4:3C4D"};
+    QTest::newRow("an answer to a later frame: none to an earlier one follows") << QStringList{
+        "open fc00910bcbeb", "open fc33d4a1a201",  "wait 10",
+        "bytes 3c4d",        "quiet " + key,       "open fc00910bcbeb",
+        "wait 10",           "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
+    // However late it comes, the reply of a row given up settles no other.
+    QTest::newRow("a late reply is told apart however late") << QStringList{
+        "open fc33d4a1a201", "close",   "open fc009104c4d4", "ticks 5000",           "wait 10",
+        "bytes 3c4d",        "quiet -", "bytes beef",        "quiet " + shortAddress};
+    QTest::newRow("the late replies of every try of the row before")
+        << QStringList{"open fc33d4a1a201",
+                       "open fc33d4a1a201",
+                       "close",
+                       "open fc009104c4d4",
+                       "wait 10",
+                       "bytes 3c4d",
+                       "quiet -",
+                       "bytes 3c4d",
+                       "quiet -",
+                       "bytes beef",
+                       "quiet " + shortAddress};
 }
 
 void tst_Zigbee::replyWindow()
@@ -688,7 +732,9 @@ void tst_Zigbee::replyWindow()
             state.zigbeeType = true;
             state.transferMode = TransferRead;
             state.command = arg.toLatin1();
-            window.open(state, 7, now, rate);
+            window.open(state, now, rate, 100);
+        } else if (what == QLatin1String("close")) {
+            window.close();
         } else if (what == QLatin1String("wait")) {
             now += arg.toLongLong() * 1000000;
         } else if (what == QLatin1String("queued")) {
@@ -706,8 +752,6 @@ void tst_Zigbee::replyWindow()
             QVERIFY(window.bytes().isEmpty());
             QCOMPARE(QString::fromLatin1(line),
                      arg == QLatin1String("-") ? QString() : arg + QLatin1Char('\r'));
-        } else if (what == QLatin1String("lapse")) {
-            window.lapse(arg.toInt());
         } else if (what == QLatin1String("ticks")) {
             for (int tick = 0; tick < arg.toInt(); ++tick)
                 QCOMPARE(window.tick().reply, ZigbeeReply::Unchanged);
@@ -753,7 +797,7 @@ void tst_Zigbee::decodeReadReply()
     auto window = zigbeeWindow(folder);
     window->transferMode = TransferRead;
     window->zigbeeCommand = command;
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, rx);
     QVERIFY(window->rxBuffer.isEmpty());
     lineQuiet(*window);
@@ -767,7 +811,7 @@ void tst_Zigbee::decodeWriteAcknowledgement()
     window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc00910d342b";
     window->zigbeeValue = "5\r";
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, hex("01020304"));
     QCOMPARE(window->zigbeeValue, QByteArray("5"));
     QVERIFY(window->rxBuffer.isEmpty());
@@ -799,7 +843,7 @@ void tst_Zigbee::decodeAwaitsAFrame()
     // Past the longest burst nothing is recognised, and the bytes stop growing.
     window->transferMode = TransferWrite;
     window->zigbeeCommand = "fc019106";
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, QByteArray(100, 'x'));
     QCOMPARE(window->zigbeeReply.bytes().size(), ZigbeeLongestBurst + 1);
     lineQuiet(*window);
@@ -855,7 +899,7 @@ void tst_Zigbee::replySpanningTicks()
         window->zigbeeCommand = command.toLatin1();
         window->txBuffer.clear();
     }
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
 
     for (qsizetype at = 0; at < reply.size(); at += bytesPerTick) {
         receive(*window, reply.mid(at, bytesPerTick));
@@ -939,27 +983,27 @@ void tst_Zigbee::replySpanningTicksOverThePty()
     QCOMPARE(valueOf(*window, command), shown);
 }
 
-void tst_Zigbee::replyAfterTheTimeoutIsNotTaken()
+void tst_Zigbee::timeoutWaitsForABurst()
 {
     TestFolder folder;
-    auto window = zigbeeWindow(folder);
-    window->transferMode = TransferRead;
-    window->commandQueue = "AT+fc00910d342b?\r\n";
-    window->runCommandEngine();
+    auto window = awaitingPowerRead(folder);
     QCOMPARE(window->awaitingReply, 1);
-    window->txBuffer.clear();
-    window->zigbeeCommand = "fc00910d342b";
-    window->awaitZigbeeReply(7);
     const QByteArray reply = hex("1011121314c8");
 
-    // Half the reply, then the time-out: the engine resends the line.
+    // Half the reply, and the time-out falls due: it waits while the bytes
+    // come, as they may be the reply.
     receive(*window, reply.left(3));
     tick(*window);
     window->replyTimeoutCountdown = 1;
     tick(*window);
+    QCOMPARE(window->retryCount, 0);
+    QCOMPARE(window->awaitingReply, 1);
+    // Quiet: three bytes are no reply, and the try times out.
+    for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
+        tick(*window);
     QCOMPARE(window->retryCount, 1);
     QCOMPARE(window->txBuffer, QByteArray("AT+fc00910d342b?\r"));
-    // The rest of the late reply answers no frame of the resend.
+    // The rest of that reply is no reply either.
     receive(*window, reply.mid(3));
     QVERIFY(window->rxBuffer.isEmpty());
     for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
@@ -969,12 +1013,32 @@ void tst_Zigbee::replyAfterTheTimeoutIsNotTaken()
 
     // The resend's frame goes out and its reply comes whole.
     window->txBuffer.clear();
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, reply);
     for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
         tick(*window);
     QCOMPARE(window->awaitingReply, 0);
     QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("-56"));
+}
+
+// The first try's reply comes after its time-out, before the resend has gone
+// out: it settles the row, and the resend stays unsent.
+void tst_Zigbee::lateReplyBeforeTheResend()
+{
+    TestFolder folder;
+    auto window = awaitingPowerRead(folder);
+    window->replyTimeoutCountdown = 1;
+    tick(*window);
+    QCOMPARE(window->retryCount, 1);
+    QCOMPARE(window->txBuffer, QByteArray("AT+fc00910d342b?\r"));
+    receive(*window, hex("1011121314c8"));
+    for (int quiet = 0; quiet < zigbeeQuietTicks(0); ++quiet)
+        tick(*window);
+    QCOMPARE(window->awaitingReply, 0);
+    QCOMPARE(window->retryCount, 0);
+    QCOMPARE(valueOf(*window, QStringLiteral("fc00910d342b")), QStringLiteral("-56"));
+    // Nothing more is queued: the LF behind the line at most.
+    QVERIFY(window->txBuffer.isEmpty() || window->txBuffer == "\n");
 }
 
 void tst_Zigbee::decodeLeavesOtherTypesAlone()
@@ -984,7 +1048,7 @@ void tst_Zigbee::decodeLeavesOtherTypesAlone()
     QCOMPARE(window->ui->comboBox_7->currentIndex(), int(DtuDevice));
     window->transferMode = TransferRead;
     window->zigbeeCommand = "fc009103a3b3";
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, hex("12ab"));
     lineQuiet(*window);
     QCOMPARE(window->rxBuffer, hex("12ab"));
@@ -1106,7 +1170,7 @@ void tst_Zigbee::probeAnswerRecordsRate()
 
     // Before the first step no probe has gone out: the bytes answer nothing.
     window->baudScanIndex = 0;
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, hex("0102030405ff"));
     lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 1);
@@ -1114,7 +1178,7 @@ void tst_Zigbee::probeAnswerRecordsRate()
 
     window->baudScanIndex = 5; // the last probe went out at position 4
     window->rxBuffer.clear();
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, hex("0102030405ff"));
     lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 0);
@@ -1128,7 +1192,7 @@ void tst_Zigbee::probeAnswerRecordsRate()
     window->baudScanIndex = 1;
     window->workMode = Communication;
     window->rxBuffer.clear();
-    window->awaitZigbeeReply(7);
+    window->awaitZigbeeReply();
     receive(*window, hex("0102030405ff"));
     lineQuiet(*window);
     QCOMPARE(window->baudScanActive, 1);
@@ -1194,23 +1258,36 @@ void tst_Zigbee::scanFindsTheModule_data()
     QTest::addColumn<int>("probes");
     QTest::addColumn<bool>("paced");
     QTest::addColumn<ScriptedZigbee::Fault>("fault");
+    QTest::addColumn<bool>("instant");
+    // Milliseconds the module answers after the probe has come in.
+    QTest::addColumn<int>("delay");
 
     const auto none = ScriptedZigbee::Fault::None;
-    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false << none;
-    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false << none;
-    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false << none;
-    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false << none;
-    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false << none;
-    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false << none;
-    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false << none;
+    QTest::newRow("2400") << int(B2400) << "2400" << 1 << false << none << false << 0;
+    QTest::newRow("4800") << int(B4800) << "4800" << 2 << false << none << false << 0;
+    QTest::newRow("9600") << int(B9600) << "9600" << 3 << false << none << false << 0;
+    QTest::newRow("19200") << int(B19200) << "19200" << 4 << false << none << false << 0;
+    QTest::newRow("38400") << int(B38400) << "38400" << 5 << false << none << false << 0;
+    QTest::newRow("57600") << int(B57600) << "57600" << 6 << false << none << false << 0;
+    QTest::newRow("115200") << int(B115200) << "115200" << 7 << false << none << false << 0;
     // The six bytes of the answer take 6 or 25 ms on the line.
-    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true << none;
-    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true << none;
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << 1 << true << none << false << 0;
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << 3 << true << none << false << 0;
     // The answer has a fixed form: found wherever it starts.
     QTest::newRow("2400 paced, a stray byte before")
-        << int(B2400) << "2400" << 1 << true << ScriptedZigbee::Fault::StrayBefore;
+        << int(B2400) << "2400" << 1 << true << ScriptedZigbee::Fault::StrayBefore << false << 0;
     QTest::newRow("9600 paced, answers twice")
-        << int(B9600) << "9600" << 3 << true << ScriptedZigbee::Fault::AnswersTwice;
+        << int(B9600) << "9600" << 3 << true << ScriptedZigbee::Fault::AnswersTwice << false << 0;
+    // An answer at once, as on a pseudo-terminal or from a USB module.
+    QTest::newRow("2400 instant") << int(B2400) << "2400" << 1 << false << none << true << 0;
+    QTest::newRow("2400 instant, paced") << int(B2400) << "2400" << 1 << true << none << true << 0;
+    QTest::newRow("9600 instant") << int(B9600) << "9600" << 3 << false << none << true << 0;
+    // The answer is whole about 185 ms into the step of 201 ticks, and the
+    // line has not gone quiet after it before the step is over.
+    QTest::newRow("2400 paced, the answer late in its step")
+        << int(B2400) << "2400" << 1 << true << none << false << 130;
+    QTest::newRow("9600 paced, the answer late in its step")
+        << int(B9600) << "9600" << 3 << true << none << false << 180;
 }
 
 void tst_Zigbee::scanFindsTheModule()
@@ -1220,6 +1297,8 @@ void tst_Zigbee::scanFindsTheModule()
     QFETCH(int, probes);
     QFETCH(bool, paced);
     QFETCH(ScriptedZigbee::Fault, fault);
+    QFETCH(bool, instant);
+    QFETCH(int, delay);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
@@ -1227,6 +1306,8 @@ void tst_Zigbee::scanFindsTheModule()
     module.setRate(speed_t(rate));
     module.setPaced(paced);
     module.setFault(fault);
+    module.setInstant(instant);
+    module.setReplyDelay(delay);
     QVERIFY(module.attach(pty.masterFd()));
     auto window = zigbeeWindow(folder);
     QVERIFY(openPortThroughForm(window.get(), pty.slavePath()));
@@ -1334,11 +1415,35 @@ void tst_Zigbee::loadAndSaveEveryCommand_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<bool>("paced");
+    QTest::addColumn<bool>("instant");
+    // Every row's time-out; 0 keeps the model file's.
+    QTest::addColumn<int>("timeout");
 
-    QTest::newRow("19200, each reply in one write") << int(B19200) << "19200" << false;
+    QTest::newRow("19200, each reply in one write")
+        << int(B19200) << "19200" << false << false << 0;
     // Replies of up to eight bytes at about 1 and 4 ms a byte.
-    QTest::newRow("9600 paced") << int(B9600) << "9600" << true;
-    QTest::newRow("2400 paced") << int(B2400) << "2400" << true;
+    QTest::newRow("9600 paced") << int(B9600) << "9600" << true << false << 0;
+    QTest::newRow("2400 paced") << int(B2400) << "2400" << true << false << 0;
+    // The module answers as soon as its frame's bytes are in, as on a
+    // pseudo-terminal or a USB module that ignores the rate.
+    QTest::newRow("2400 instant") << int(B2400) << "2400" << false << true << 0;
+    QTest::newRow("9600 instant") << int(B9600) << "9600" << true << true << 0;
+    QTest::newRow("115200 instant") << int(B115200) << "115200" << false << true << 0;
+    // Short time-outs: the reply begins within the time-out, on the line or
+    // at once, and is judged once the line has gone quiet after it.
+    for (const bool instant : {false, true}) {
+        const char *kind = instant ? "instant" : "paced";
+        QTest::addRow("115200 %s, time-out 20", kind)
+            << int(B115200) << "115200" << true << instant << 20;
+        QTest::addRow("115200 %s, time-out 30", kind)
+            << int(B115200) << "115200" << true << instant << 30;
+        QTest::addRow("9600 %s, time-out 40", kind)
+            << int(B9600) << "9600" << true << instant << 40;
+        QTest::addRow("2400 %s, time-out 80", kind)
+            << int(B2400) << "2400" << true << instant << 80;
+        QTest::addRow("2400 %s, time-out 90", kind)
+            << int(B2400) << "2400" << true << instant << 90;
+    }
 }
 
 void tst_Zigbee::loadAndSaveEveryCommand()
@@ -1346,13 +1451,20 @@ void tst_Zigbee::loadAndSaveEveryCommand()
     QFETCH(int, rate);
     QFETCH(QString, rateText);
     QFETCH(bool, paced);
+    QFETCH(bool, instant);
+    QFETCH(int, timeout);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
     ScriptedZigbee module;
-    auto window = scannedWindow(folder, pty, module, speed_t(rate), paced);
+    auto window = scannedWindow(folder, pty, module, speed_t(rate), paced, instant);
     QVERIFY(window);
     QCOMPARE(valueOf(*window, QStringLiteral("fc019106")), rateText);
+    if (timeout > 0) {
+        for (XmlNodeModel *model : std::as_const(window->parameterModels))
+            for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
+                model->setChildValue(row, QStringLiteral("timeout"), QString::number(timeout));
+    }
     auto noRowFailed = [&] {
         for (const QString &line : logLines(*window))
             if (line.endsWith(QLatin1String(" ERROR!")))
@@ -1539,22 +1651,27 @@ void tst_Zigbee::misbehavingModule_data()
     QTest::addColumn<bool>("late");
     // 0: a short time-out that leaves room for every reply.
     QTest::addColumn<int>("timeout");
+    QTest::addColumn<bool>("instant");
 
-    for (const char *rate : {"2400", "9600", "115200"}) {
-        // Every reply comes after the time-out of the try it answers, so it
-        // arrives while the next try, or the next row, awaits its own.
-        QTest::addRow("late, %s", rate) << rate << ScriptedZigbee::Fault::None << true << 0;
-        QTest::addRow("answers twice, %s", rate)
-            << rate << ScriptedZigbee::Fault::AnswersTwice << false << 0;
-        QTest::addRow("stray byte before, %s", rate)
-            << rate << ScriptedZigbee::Fault::StrayBefore << false << 0;
-        QTest::addRow("stray byte after, %s", rate)
-            << rate << ScriptedZigbee::Fault::StrayAfter << false << 0;
+    for (const bool instant : {false, true}) {
+        const char *kind = instant ? ", instant" : "";
+        for (const char *rate : {"2400", "9600", "115200"}) {
+            // Every reply comes after the time-out of the try it answers, so
+            // it arrives while the next try, or the next row, awaits its own.
+            QTest::addRow("late, %s%s", rate, kind)
+                << rate << ScriptedZigbee::Fault::None << true << 0 << instant;
+            QTest::addRow("answers twice, %s%s", rate, kind)
+                << rate << ScriptedZigbee::Fault::AnswersTwice << false << 0 << instant;
+            QTest::addRow("stray byte before, %s%s", rate, kind)
+                << rate << ScriptedZigbee::Fault::StrayBefore << false << 0 << instant;
+            QTest::addRow("stray byte after, %s%s", rate, kind)
+                << rate << ScriptedZigbee::Fault::StrayAfter << false << 0 << instant;
+        }
     }
     // A sound module, and the time-out comes while a reply is on the line:
     // its last bytes arrive as the resend goes out.
     QTest::newRow("time-out amid the reply, 2400")
-        << "2400" << ScriptedZigbee::Fault::None << false << 40;
+        << "2400" << ScriptedZigbee::Fault::None << false << 40 << false;
 }
 
 // A value is taken only from bytes that are wholly one reply to the frame
@@ -1569,6 +1686,7 @@ void tst_Zigbee::misbehavingModule()
     QFETCH(ScriptedZigbee::Fault, fault);
     QFETCH(bool, late);
     QFETCH(int, timeout);
+    QFETCH(bool, instant);
     TestFolder folder;
     PtyPair pty;
     QVERIFY(pty.isOpen());
@@ -1579,7 +1697,7 @@ void tst_Zigbee::misbehavingModule()
         timeout = shortTimeout(rate);
     if (late)
         module.setReplyDelay(lateDelay(timeout));
-    auto window = pacedWindow(folder, pty, module, rate);
+    auto window = pacedWindow(folder, pty, module, rate, instant);
     QVERIFY(window);
     window->maxRetry = 1;
     QVERIFY(module.setValue("fc00910bcbeb", QStringLiteral("Coordinator")));
@@ -1638,6 +1756,80 @@ void tst_Zigbee::misbehavingModule()
         // A settled write is one the module took.
         if (!logLines(*window).contains(failureLine(*window, command)))
             QCOMPARE(module.value(command), written.value(command));
+    }
+}
+
+void tst_Zigbee::lateModule_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("instant");
+    // How late every reply is, in time-outs of the try it answers.
+    QTest::addColumn<double>("lateness");
+    // The rows read: ZB01's in their order, or the PAN ID, the key and the
+    // short address, whose replies are two bytes of the module's own each.
+    QTest::addColumn<bool>("sameForm");
+    // Every row must end with its value: with four tries a row, a reply of
+    // its own comes while the row is still awaited.
+    QTest::addColumn<bool>("settles");
+
+    QTest::newRow("ZB01, 9600, 2.5 late") << "9600" << false << 2.5 << false << true;
+    QTest::newRow("ZB01, 115200 instant, 3.1 late") << "115200" << true << 3.1 << false << false;
+    QTest::newRow("ZB01, 9600 instant, 1.5 late") << "9600" << true << 1.5 << false << true;
+    QTest::newRow("ZB01, 2400, 1.5 late") << "2400" << false << 1.5 << false << true;
+    QTest::newRow("ZB01, 115200, 4 late") << "115200" << false << 4.0 << false << false;
+    QTest::newRow("same form, 9600, 2.1 late") << "9600" << false << 2.1 << true << true;
+    QTest::newRow("same form, 115200 instant, 3.5 late")
+        << "115200" << true << 3.5 << true << false;
+    QTest::newRow("same form, 9600 instant, 2.5 late") << "9600" << true << 2.5 << true << true;
+    QTest::newRow("same form, 2400, 2.5 late") << "2400" << false << 2.5 << true << true;
+    QTest::newRow("same form, 115200, 4 late") << "115200" << false << 4.0 << true << false;
+}
+
+// However late the module, a row ends with the module's value for it or
+// with its " ERROR!" line, never with the reply of another row.
+void tst_Zigbee::lateModule()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, instant);
+    QFETCH(double, lateness);
+    QFETCH(bool, sameForm);
+    QFETCH(bool, settles);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    const int timeout = rate == QLatin1String("2400") ? shortTimeout(rate) : 100;
+    module.setReplyDelay(int(lateness * timeout));
+    auto window = pacedWindow(folder, pty, module, rate, instant);
+    QVERIFY(window);
+    QVERIFY(module.setValue("fc00910bcbeb", QStringLiteral("Coordinator")));
+
+    QList<QByteArray> rows = {"fc009103a3b3", "fc33d4a1a201", "fc009104c4d4"};
+    if (!sameForm) {
+        rows.clear();
+        for (const QByteArray &command : ScriptedZigbee::commands())
+            if (ScriptedZigbee::isReadable(command))
+                rows.append(command);
+    }
+    QMap<QByteArray, QString> before;
+    for (const QByteArray &command : rows) {
+        before.insert(command, valueOf(*window, QString::fromLatin1(command)));
+        QVERIFY(before.value(command) != module.value(command));
+    }
+    takePart(*window, rows, timeout);
+    QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
+    QVERIFY(PtyPair::pumpUntil(
+        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
+        60000));
+    for (const QByteArray &command : rows) {
+        const bool failed = logLines(*window).contains(failureLine(*window, command));
+        const QString shown = valueOf(*window, QString::fromLatin1(command));
+        const QByteArray what = command + " shows \"" + shown.toLatin1() + "\"" +
+                                (failed ? " and failed" : " and settled");
+        if (failed)
+            QVERIFY2(!settles && shown == before.value(command), what.constData());
+        else
+            QVERIFY2(shown == module.value(command), what.constData());
     }
 }
 

@@ -71,6 +71,8 @@ void applyChannelValues(const QList<XmlNodeModel *> &channelModels, const QStrin
 // queue is left as it is.
 void clearExchange(MainWindow &window)
 {
+    // A ZigBee reply that still comes settles nothing.
+    window.zigbeeReply.close();
     window.replyLine.clear();
     window.currentCommandLine.clear();
     window.clearCommandRecord(window.currentCommand);
@@ -260,12 +262,13 @@ void MainWindow::engineReplyLine()
 void MainWindow::engineTimeout()
 {
     if (replyTimeoutCountdown != 0) {
+        // A ZigBee reply is read once the line has gone quiet after it: one
+        // that has begun to come is judged before the try times out.
+        if (replyTimeoutCountdown == 1 && awaitingReply && zigbeeReply.burstUnderWay())
+            return;
         --replyTimeoutCountdown;
-        if (replyTimeoutCountdown == 0 && awaitingReply) {
+        if (replyTimeoutCountdown == 0 && awaitingReply)
             replyError = ReplyTimeout;
-            // What a ZigBee module sends from now on answers no frame of this try.
-            endZigbeeReply();
-        }
     }
     if (!replyError || timeWaitCountdown != 0)
         return;

@@ -174,7 +174,9 @@ void MainWindow::serialTimerOut()
     }
     zigbeeReplyTick();
 
-    if (baudScanActive == 1 && ++baudScanTicks > kBaudScanStepTicks) {
+    // An answer that has begun to come in a step is judged in that step.
+    if (baudScanActive == 1 && ++baudScanTicks > kBaudScanStepTicks &&
+        !zigbeeReply.burstUnderWay()) {
         baudScanTicks = 0;
         zigbeeScanBaudRate();
         // The scan reopens the port; when that failed there is none left.

@@ -133,6 +133,9 @@ bool MainWindow::closeSerialPort()
         rxBuffer.clear();
         displayPending.clear();
     }
+    // Nothing that comes on the next port, or at the next rate, answers a
+    // frame sent on this one.
+    zigbeeReply.reset();
     if (serialPort) {
         serialPort->close();
         // What the line took up to the close; what was still queued never went out.

@@ -56,7 +56,7 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
         appendLog(badPairLine);
     if (!serialPort)
         return;
-    awaitZigbeeReply(frame.size());
+    awaitZigbeeReply();
     for (const char byte : frame) {
         serialPort->write(QByteArray(1, byte));
         sentByteCount += serialPort->takeWritten();
@@ -64,19 +64,14 @@ void MainWindow::sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine
     }
 }
 
-void MainWindow::awaitZigbeeReply(qsizetype frameLength)
+void MainWindow::awaitZigbeeReply()
 {
     const ZigbeeReplyState state = replyState(*this);
     if (zigbeeExchangeOwnsBytes(state))
-        zigbeeReply.open(state, frameLength, nowNs(), serialPort ? serialPort->baudRate() : 0);
+        zigbeeReply.open(state, nowNs(), serialPort ? serialPort->baudRate() : 0,
+                         currentCommand.timeout);
     else
         zigbeeReply.close();
-}
-
-void MainWindow::endZigbeeReply()
-{
-    // A module later than that answers nothing.
-    zigbeeReply.lapse(currentCommand.timeout);
 }
 
 void MainWindow::zigbeeWriteParameter()
@@ -127,6 +122,8 @@ void MainWindow::zigbeeReplyTick()
             makeOkReply();
         // The reply line starts a line of its own.
         replyLine.clear();
+        // A late reply that came before the resend went out: no resend.
+        txBuffer.clear();
         break;
     case ZigbeeReply::ProbeAnswered: {
         // Before the first scan step no probe has gone out, so the bytes

@@ -86,58 +86,63 @@ int zigbeeQuietTicks(qint32 baudRate);
 
 // Replies carry no mark of the frame they answer. The bytes received are
 // taken in bursts, each judged as a whole once the line has gone quiet after
-// it. A burst is a reply to the frame just sent only when it began once the
-// frame can have reached the module, and it is read as that frame's reply
-// unless it fits the reply to an earlier try that timed out with no answer:
-// then it is that try's late reply, as the module answers in order.
+// it. The module answers its frames in order, each once at most and as late
+// as it likes, so every frame sent stays owed until a reply is told to be its
+// own or one of a later frame: a burst can be the reply of any frame owed
+// that had gone out when it began. It settles the request the engine awaits
+// only when every such frame that it fits asks what that request asks;
+// otherwise it is dropped, never settled in another row.
 class ZigbeeReplyWindow
 {
 public:
-    // A frame of frameLength bytes is handed to the port at sentNs; its reply
-    // is read as state says.
-    void open(const ZigbeeReplyState &state, qsizetype frameLength, qint64 sentNs, qint32 baudRate);
-    // The reply to the last frame is awaited.
+    // A frame is handed to the port at sentNs; its reply is read as state
+    // says, and the engine awaits it for up to timeoutTicks.
+    void open(const ZigbeeReplyState &state, qint64 sentNs, qint32 baudRate, int timeoutTicks);
+    // The engine awaits a reply to the request of the last frame (also while
+    // its resend waits to go out).
     bool isOpen() const { return opened; }
-    // No reply is awaited any more; late replies still are.
+    // The engine awaits no reply any more; late replies may still come.
     void close() { opened = false; }
-    // The port still held bytes of the frame at nowNs.
+    // Nothing owed, nothing awaited: a new port, or a new rate.
+    void reset();
+    // The port still held bytes of the last frame at nowNs.
     void framePending(qint64 nowNs);
     // A byte read at nowNs.
     void take(char byte, qint64 nowNs);
     // One poll tick. A burst the line has gone quiet after is judged; a reply
-    // to the frame closes the window.
+    // that settles the awaited request closes the window.
     ZigbeeDecision tick();
-    // The frame's time-out after timeoutTicks: a reply that has not come may
-    // still come, late.
-    void lapse(int timeoutTicks);
+    // A burst is under way that can still be a reply.
+    bool burstUnderWay() const { return !burst.isEmpty() && burst.size() <= ZigbeeLongestBurst; }
     // A late reply may still come, or a burst is under way: what arrives is
     // part of a binary reply.
-    bool awaitsLateReply() const { return !owed.isEmpty() || !burst.isEmpty(); }
+    bool awaitsLateReply() const;
 
     // The burst so far.
     const QByteArray &bytes() const { return burst; }
+    // The frames owed a reply, oldest first.
+    qsizetype owedFrames() const { return owed.size(); }
 
 private:
-    struct Owed
+    struct Frame
     {
         ZigbeeReplyState state;
-        int timeoutTicks = 0;
-        int ticksLeft = 0;
+        qint64 earliestNs = 0;
     };
 
-    ZigbeeReplyState state;
+    ZigbeeDecision judge();
+
+    ZigbeeReplyState awaited;
     bool opened = false;
-    // A burst of the frame's own came, in no form of its reply.
-    bool answered = false;
-    qint64 earliestNs = 0;
-    qint64 byteNs = 0;
+    QList<Frame> owed;
     QByteArray burst;
     qint64 burstStartNs = 0;
     int quiet = 0;
-    int quietLimit = 0;
-    int ticksOpen = 0;
-    // The tries that timed out with no answer, oldest first.
-    QList<Owed> owed;
+    int quietLimit = zigbeeQuietTicks(0);
+    // Ticks since the last frame went out, and how long after it a late
+    // reply is still looked for once no exchange runs.
+    int ticksSinceFrame = 0;
+    int lateTicks = 0;
 };
 
 // Command whose rows receive the rate found by the scan.

@@ -26,11 +26,14 @@ constexpr int QuietByteTimes = 2;
 constexpr qint64 NsPerTick = 1000000;
 constexpr qint64 BitsPerByte = 10;
 
-// Tries that timed out with no answer whose late replies are looked for: a
-// row's tries with the default three retries. A reply is looked for until
-// this many of its time-outs have passed since its frame went out.
-constexpr qsizetype LateRepliesKept = 4;
-constexpr int LateTimeouts = 3;
+// Frames owed a reply, the oldest dropped past this: sixteen rows' tries
+// with the default three retries, which no module that answers falls behind.
+constexpr qsizetype OwedFramesKept = 64;
+// Once no exchange runs, what arrives is still taken as a late reply until
+// the line and the frames have been quiet for so many time-outs of the last
+// frame (and at least so many ticks).
+constexpr int LateTimeouts = 8;
+constexpr int LateTicksAtLeast = 1000;
 
 QByteArray withoutCr(QByteArray text)
 {
@@ -265,22 +268,31 @@ int zigbeeQuietTicks(qint32 baudRate)
     return QuietTicks + int((pauseNs + NsPerTick - 1) / NsPerTick);
 }
 
-void ZigbeeReplyWindow::open(const ZigbeeReplyState &awaited, qsizetype frameLength, qint64 sentNs,
-                             qint32 baudRate)
+void ZigbeeReplyWindow::open(const ZigbeeReplyState &state, qint64 sentNs, qint32 baudRate,
+                             int timeoutTicks)
 {
-    state = awaited;
+    awaited = state;
     opened = true;
-    answered = false;
-    byteNs = zigbeeByteTimeNs(baudRate);
-    // The module answers once the frame's last byte has come in.
-    earliestNs = sentNs + frameLength * byteNs;
     quietLimit = zigbeeQuietTicks(baudRate);
-    ticksOpen = 0;
+    // On a line the module cannot answer before the frame has come in, but a
+    // pseudo-terminal, or a USB module that ignores the rate, hands the frame
+    // over at once: the reply may begin as soon as the frame is handed over.
+    owed.append({state, sentNs});
+    if (owed.size() > OwedFramesKept)
+        owed.removeFirst();
+    ticksSinceFrame = 0;
+    lateTicks = qMax(LateTimeouts * qMax(timeoutTicks, 0), LateTicksAtLeast);
+}
+
+void ZigbeeReplyWindow::reset()
+{
+    *this = ZigbeeReplyWindow();
 }
 
 void ZigbeeReplyWindow::framePending(qint64 nowNs)
 {
-    earliestNs = qMax(earliestNs, nowNs + byteNs);
+    if (!owed.isEmpty())
+        owed.last().earliestNs = qMax(owed.last().earliestNs, nowNs + 1);
 }
 
 void ZigbeeReplyWindow::take(char byte, qint64 nowNs)
@@ -293,47 +305,50 @@ void ZigbeeReplyWindow::take(char byte, qint64 nowNs)
 
 ZigbeeDecision ZigbeeReplyWindow::tick()
 {
-    ++ticksOpen;
-    for (Owed &earlier : owed)
-        --earlier.ticksLeft;
-    owed.removeIf([](const Owed &earlier) { return earlier.ticksLeft <= 0; });
+    if (ticksSinceFrame < lateTicks)
+        ++ticksSinceFrame;
     if (burst.isEmpty() || ++quiet < quietLimit)
         return ZigbeeDecision();
-    const QByteArray bytes = std::exchange(burst, QByteArray());
-    const bool ownTime = opened && burstStartNs >= earliestNs;
-    const ZigbeeDecision own = ownTime ? zigbeeDecide(bytes, state) : ZigbeeDecision();
-    const auto late = std::find_if(owed.begin(), owed.end(), [&](const Owed &earlier) {
-        return zigbeeDecide(bytes, earlier.state).reply != ZigbeeReply::Unchanged;
-    });
-    if (late != owed.end()) {
-        // The tries before that one will not answer any more. The late reply
-        // to an earlier try of the same request answers this one as well,
-        // and one of the two replies is still to come.
-        const bool resend = own.reply != ZigbeeReply::Unchanged && sameRequest(late->state, state);
-        if (resend)
-            late->ticksLeft = LateTimeouts * late->timeoutTicks - ticksOpen;
-        owed.erase(owed.begin(), resend ? late : late + 1);
-        if (!resend)
-            return ZigbeeDecision();
-    } else if (own.reply == ZigbeeReply::Unchanged) {
-        // Bytes in no form of the reply; when they came in time, the module
-        // has answered this frame.
-        answered = answered || ownTime;
-        return own;
-    } else {
-        // No earlier try will answer after this one.
-        owed.clear();
-    }
-    opened = false;
-    return own;
+    return judge();
 }
 
-void ZigbeeReplyWindow::lapse(int timeoutTicks)
+ZigbeeDecision ZigbeeReplyWindow::judge()
 {
-    if (opened && !answered && timeoutTicks > 0) {
-        owed.append({state, timeoutTicks, (LateTimeouts - 1) * timeoutTicks});
-        if (owed.size() > LateRepliesKept)
-            owed.removeFirst();
+    const QByteArray bytes = std::exchange(burst, QByteArray());
+    quiet = 0;
+    // A module still answering late is still looked at.
+    ticksSinceFrame = 0;
+    // The frames that had gone out when the burst began.
+    qsizetype inTime = 0;
+    while (inTime < owed.size() && owed.at(inTime).earliestNs <= burstStartNs)
+        ++inTime;
+    if (inTime == 0)
+        return ZigbeeDecision();
+    qsizetype firstFit = -1;
+    bool othersFit = false;
+    for (qsizetype at = 0; at < inTime; ++at) {
+        const Frame &frame = owed.at(at);
+        if (zigbeeDecide(bytes, frame.state).reply == ZigbeeReply::Unchanged)
+            continue;
+        if (firstFit < 0)
+            firstFit = at;
+        othersFit = othersFit || !opened || !sameRequest(frame.state, awaited);
     }
+    // Whichever frame the burst answers, the oldest of those it can answer,
+    // or the oldest it fits, is answered now or never: the module keeps to
+    // the order of its frames.
+    if (firstFit < 0) {
+        owed.removeFirst();
+        return ZigbeeDecision();
+    }
+    owed.remove(0, firstFit + 1);
+    if (othersFit)
+        return ZigbeeDecision();
     opened = false;
+    return zigbeeDecide(bytes, awaited);
+}
+
+bool ZigbeeReplyWindow::awaitsLateReply() const
+{
+    return !burst.isEmpty() || (!owed.isEmpty() && ticksSinceFrame < lateTicks);
 }

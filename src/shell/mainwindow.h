@@ -271,11 +271,9 @@ public:
     // Writes the frame of a hex text as sendHexWithChecksum does; badPairLine
     // is the Log line for each pair that is no hex number.
     void sendZigbeeFrame(QByteArray &hexText, const QString &badPairLine);
-    // A frame of frameLength bytes goes out now: the decoder looks for its
-    // reply in what arrives once the frame can have reached the module.
-    void awaitZigbeeReply(qsizetype frameLength);
-    // The frame's time-out: its reply no longer counts.
-    void endZigbeeReply();
+    // A frame goes out now: the decoder looks for its reply in what arrives
+    // from now on.
+    void awaitZigbeeReply();
     void zigbeeWriteParameter();
     void zigbeeDecodeReply();
     // Once a tick, after the bytes are read: a reply is judged once the line

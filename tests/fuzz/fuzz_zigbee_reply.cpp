@@ -5,12 +5,16 @@
 // transfer mode, bit 4 scan running), a command byte (an index into the
 // command list), a value length n, n value bytes, then the received bytes.
 // The received bytes are judged as one burst; read once more as events (the
-// top two bits of a byte: a byte arrives, time passes, ticks, a frame goes out
-// or times out), they drive the reply window.
+// top two bits of a byte: a byte arrives, time passes, ticks, a frame goes
+// out, the window starts afresh, the frame is still queued, or the engine
+// gives the row up), they drive the reply window; read a third time as a
+// script, they play a Load against a module (simulateLoad).
 #include "fuzzcheck.h"
 #include "terminal.h"
 #include "transfermode.h"
 #include "zigbee.h"
+
+#include <QMap>
 
 #include <cstddef>
 #include <cstdint>
@@ -111,16 +115,15 @@ void checkDecision(const QByteArray &rx, const ZigbeeReplyState &state)
     }
 }
 
-// The window, driven by events: it never takes a reply from a burst that began
-// before the frame can have reached the module, nor while no frame awaits
-// one, and decides as the decoder does on the burst.
+// The window, driven by events: it takes no reply while no frame awaits one,
+// nor from a burst that began before the first frame went out, and decides
+// as the decoder does on the burst.
 void checkWindow(const QByteArray &events, const ZigbeeReplyState &state)
 {
     constexpr qint32 Rates[] = {2400, 9600, 115200, 0};
     ZigbeeReplyWindow window;
     qint64 now = 0;
-    qint64 earliest = 0;
-    qint64 byteNs = 0;
+    qint64 firstFrame = -1;
     qint64 burstStart = -1;
     QByteArray burst;
     for (qsizetype at = 0; at < events.size(); ++at) {
@@ -148,28 +151,26 @@ void checkWindow(const QByteArray &events, const ZigbeeReplyState &state)
                 if (decision.reply == ZigbeeReply::Unchanged)
                     continue;
                 FUZZ_CHECK(open && !window.isOpen());
-                FUZZ_CHECK(burstStart >= earliest);
+                FUZZ_CHECK(firstFrame >= 0 && burstStart >= firstFrame);
                 const ZigbeeDecision alone = zigbeeDecide(judged, state);
                 FUZZ_CHECK(decision.reply == alone.reply && decision.line == alone.line);
             }
             break;
         case 3:
             switch (argument & 3) {
-            case 0: {
-                const qint32 rate = Rates[(argument >> 2) & 3];
-                const qsizetype length = 1 + (argument >> 4);
-                window.open(state, length, now, rate);
-                byteNs = zigbeeByteTimeNs(rate);
-                earliest = now + length * byteNs;
+            case 0:
+                window.open(state, now, Rates[(argument >> 2) & 3], argument >> 4);
+                if (firstFrame < 0)
+                    firstFrame = now;
                 break;
-            }
             case 1:
-                window.lapse(argument >> 2);
-                FUZZ_CHECK(!window.isOpen());
+                window.reset();
+                burst.clear();
+                firstFrame = -1;
+                FUZZ_CHECK(!window.isOpen() && window.owedFrames() == 0);
                 break;
             case 2:
                 window.framePending(now);
-                earliest = qMax(earliest, now + byteNs);
                 break;
             case 3:
                 window.close();
@@ -177,6 +178,140 @@ void checkWindow(const QByteArray &events, const ZigbeeReplyState &state)
             }
             break;
         }
+    }
+}
+
+// The reads of a Load and what a module holds for each: its reply and the
+// line the window makes of it.
+struct ModuleRead
+{
+    const char *command;
+    const char *reply;
+};
+constexpr ModuleRead ModuleReads[] = {
+    {"fc009103a3b3", "5a17"},         {"fc33d4a1a201", "3c4d"},
+    {"fc009104c4d4", "beef"},         {"fc00910bcbeb", "436f6f726469"},
+    {"fc00910d342b", "1011121314c8"}, {"fc009108a8b8", "0011223344556677"},
+    {"fc0092a1b37d", "20210b22"},
+};
+
+ZigbeeReplyState readState(int read)
+{
+    ZigbeeReplyState state;
+    state.zigbeeType = true;
+    state.transferMode = TransferRead;
+    state.command = ModuleReads[read].command;
+    return state;
+}
+
+// A Load played tick by tick against a module that answers its frames in
+// order, each once at most and as late as the script says, with its replies
+// apart by more than the quiet the window waits for. The window's two
+// promises:
+// - no row settles with anything but the module's value for it;
+// - a reply that begins within its try's time-out is taken, once every frame
+//   before it has been answered in its form.
+//
+// Script: a byte of settings (bits 0-1 the rate, 2-4 bytes a tick less one,
+// 5-6 the retries), the time-out, a byte of the gap before a resend (bits
+// 0-3) and the number of rows (bits 4-6), a byte for each row (its read),
+// then a byte for each frame in turn (bit 7 not answered, bit 6 a stray byte
+// before the reply, bits 0-5 the delay in sixteenths of the time-out); a
+// frame with no byte left is answered at once.
+void simulateLoad(const QByteArray &script)
+{
+    constexpr qint32 Rates[] = {2400, 9600, 115200, 19200};
+    constexpr qint64 NsPerTick = 1000000;
+    auto at = [&](qsizetype index) {
+        return index < script.size() ? quint8(script.at(index)) : quint8(0);
+    };
+    const qint32 rate = Rates[at(0) & 3];
+    const int bytesPerTick = 1 + ((at(0) >> 2) & 7);
+    const int maxRetry = (at(0) >> 5) & 3;
+    const int timeout = 5 + at(1) % 96;
+    const int gap = at(2) & 15;
+    const int rowCount = 1 + ((at(2) >> 4) & 7);
+    constexpr int ReadCount = int(sizeof(ModuleReads) / sizeof(ModuleReads[0]));
+    QList<int> rows;
+    for (int row = 0; row < rowCount; ++row)
+        rows.append(at(3 + row) % ReadCount);
+    qsizetype nextFrameByte = 3 + rowCount;
+    const int quiet = zigbeeQuietTicks(rate);
+
+    struct Frame
+    {
+        int row = 0;
+        int dueTick = 0;
+        bool sound = false;
+        int startTick = -1;
+        int endTick = -1;
+    };
+    QList<Frame> frames;
+    // Bytes the module has put on the line, by the tick they arrive.
+    QMap<int, QByteArray> line;
+    int lineFreeTick = 0;
+    QList<int> settledTick(rowCount, -1);
+
+    ZigbeeReplyWindow window;
+    int tick = 0;
+    auto send = [&](int row) {
+        window.open(readState(rows.at(row)), qint64(tick) * NsPerTick, rate, timeout);
+        const quint8 how = at(nextFrameByte++);
+        Frame frame;
+        frame.row = row;
+        frame.dueTick = tick + timeout;
+        if (!(how & 0x80)) {
+            QByteArray reply = QByteArray::fromHex(ModuleReads[rows.at(row)].reply);
+            frame.sound = !(how & 0x40);
+            if (!frame.sound)
+                reply.prepend('\x5a');
+            frame.startTick = qMax(tick + 1 + (how & 0x3F) * timeout / 16, lineFreeTick);
+            for (qsizetype byte = 0; byte < reply.size(); ++byte)
+                line[frame.startTick + int(byte / bytesPerTick)].append(reply.at(byte));
+            frame.endTick = frame.startTick + int((reply.size() - 1) / bytesPerTick);
+            lineFreeTick = frame.endTick + quiet + 2;
+        }
+        frames.append(frame);
+    };
+    auto passTick = [&](int awaited) {
+        for (const char byte : line.take(tick))
+            window.take(byte, qint64(tick) * NsPerTick);
+        const ZigbeeDecision decision = window.tick();
+        if (decision.reply != ZigbeeReply::Unchanged) {
+            FUZZ_CHECK(awaited >= 0);
+            const QByteArray reply = QByteArray::fromHex(ModuleReads[rows.at(awaited)].reply);
+            FUZZ_CHECK(decision.line == zigbeeDecide(reply, readState(rows.at(awaited))).line);
+            settledTick[awaited] = tick;
+        }
+        ++tick;
+    };
+
+    for (int row = 0; row < rowCount; ++row) {
+        for (int attempt = 0; attempt <= maxRetry && settledTick.at(row) < 0; ++attempt) {
+            if (attempt > 0)
+                for (int wait = 0; wait < gap && settledTick.at(row) < 0; ++wait)
+                    passTick(row);
+            if (settledTick.at(row) >= 0)
+                break;
+            send(row);
+            const int due = tick + timeout;
+            // A burst under way holds the time-out until it is judged.
+            while (settledTick.at(row) < 0 && (tick < due || window.burstUnderWay()))
+                passTick(row);
+        }
+        window.close();
+    }
+    // The rest of what the module sends settles nothing.
+    while (!line.isEmpty() || !window.bytes().isEmpty())
+        passTick(-1);
+
+    bool answeredSoFar = true;
+    for (const Frame &frame : std::as_const(frames)) {
+        if (answeredSoFar && frame.sound && frame.startTick < frame.dueTick) {
+            const int settled = settledTick.at(frame.row);
+            FUZZ_CHECK(settled >= 0 && settled <= frame.endTick + quiet + 1);
+        }
+        answeredSoFar = answeredSoFar && frame.sound;
     }
 }
 
@@ -208,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkDecision(collected, state);
     }
     checkWindow(rx, state);
+    simulateLoad(rx);
 
     ZigbeeWrite write = zigbeeWriteCommand(input);
     const qsizetype hexLength = write.hexText.size();

@@ -403,6 +403,8 @@ void ScriptedZigbee::send(const QByteArray &bytes)
 
 qint64 ScriptedZigbee::byteTime() const
 {
+    if (instant)
+        return 0;
     termios settings{};
     return tcgetattr(fd, &settings) == 0 ? byteTimeNs(cfgetospeed(&settings)) : 0;
 }

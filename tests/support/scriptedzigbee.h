@@ -20,11 +20,12 @@ class QTimer;
 // write changes the value and is acknowledged. It listens at one line speed:
 // frames that come in while the port stands at another are taken in but not
 // answered. As on a real line, a reply leaves only once the frame it answers
-// could have come in at the port's speed. Paced, it hands its replies to the
-// line one byte at a time, at that speed, so that a reply spans the window's
-// ticks as it does on a real line. It can also misbehave in the ordinary
-// ways a module does (late, twice, with a stray byte). Test code, not a
-// feature of the program.
+// could have come in at the port's speed; an instant module answers as soon
+// as the frame's bytes are in. Paced, it hands its replies to the line one
+// byte at a time, at that speed, so that a reply spans the window's ticks as
+// it does on a real line. It can also misbehave in the ordinary ways a module
+// does (late, twice, with a stray byte). Test code, not a feature of the
+// program.
 class ScriptedZigbee : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,10 @@ public:
     // Replies go out at the port's line rate (ten bits a byte), never more
     // than one byte in one pass of the event loop; otherwise in one write.
     void setPaced(bool on) { paced = on; }
+    // As on a pseudo-terminal, or a USB module that ignores the rate: a frame
+    // is in as soon as its bytes are, and a reply leaves at once (paced, a
+    // byte a pass of the event loop).
+    void setInstant(bool on) { instant = on; }
 
     // How every reply goes wrong, the baud-rate probe's answer included.
     enum class Fault {
@@ -102,6 +107,7 @@ private:
     speed_t listenRate = B9600;
 
     bool paced = false;
+    bool instant = false;
     Fault fault = Fault::None;
     qint64 replyDelayNs = 0;
     QTimer *paceTimer = nullptr;
