@@ -237,12 +237,10 @@ const QStringList defaultCells = {QStringLiteral("check=0"),        QStringLiter
 
 // One page of a request as patterns: the node name, the editor and the nine
 // cells in row order, every one of them expanded with the group number.
-using PagePatterns = QStringList;
-
-const PagePatterns defaultPage = {
+const QStringList defaultPage = {
     "Node%d", "2.SpinBox:1~65535;", "0", "Node%d:", "", "", "CMD%3d", "2000", "0", "OK", "ERROR"};
 
-FactoryRequest patternRequest(int start, int end, int level, const QList<PagePatterns> &pages)
+FactoryRequest patternRequest(int start, int end, int level, const QList<QStringList> &pages)
 {
     FactoryRequest request;
     request.startGroup = start;
@@ -273,8 +271,6 @@ XmlSize builtSize(const FactoryRequest &request)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<QStringList>)
 
 class tst_Factory : public QObject
 {
