@@ -235,6 +235,41 @@ const QStringList defaultCells = {QStringLiteral("check=0"),        QStringLiter
                                   QStringLiteral("timewait=0"),     QStringLiteral("ackok=OK"),
                                   QStringLiteral("ackerror=ERROR")};
 
+// One page of a request as patterns: the node name, the editor and the nine
+// cells in row order, every one of them expanded with the group number.
+const QStringList defaultPage = {
+    "Node%d", "2.SpinBox:1~65535;", "0", "Node%d:", "", "", "CMD%3d", "2000", "0", "OK", "ERROR"};
+
+FactoryRequest patternRequest(int start, int end, int level, const QList<QStringList> &pages)
+{
+    FactoryRequest request;
+    request.startGroup = start;
+    request.endGroup = end;
+    request.nodeLevel = level;
+    request.pages = int(pages.size());
+    request.fieldText = [pages](int page, const QString &key, int n) {
+        qsizetype index = 0;
+        if (key.compare(QLatin1String("editor"), Qt::CaseInsensitive) == 0) {
+            index = 1;
+        } else if (key.compare(QLatin1String("NodeName"), Qt::CaseInsensitive) != 0) {
+            index = 2;
+            while (key != QLatin1String(factoryCellKeys[index - 2]))
+                ++index;
+        }
+        return ::expandPattern(pages[page][index], n);
+    };
+    return request;
+}
+
+// The file the writer writes for request, measured as its limits count it.
+XmlSize builtSize(const FactoryRequest &request)
+{
+    QDomDocument doc;
+    if (!buildFactoryDocument(&doc, request, request.startGroup, request.endGroup))
+        qFatal("the request names no element");
+    return xmlTextSize(xmlWrittenText(doc).toUtf8());
+}
+
 } // namespace
 
 class tst_Factory : public QObject
@@ -261,6 +296,13 @@ private slots:
     void fieldTextsXmlCannotHold_data();
     void fieldTextsXmlCannotHold();
     void unwritableFileEndsSilently();
+    void fileSize_data();
+    void fileSize();
+    void fileSizeStopsPastLimit();
+    void fileSizeAtLimit_data();
+    void fileSizeAtLimit();
+    void sizeLimit_data();
+    void sizeLimit();
     void openedByVisibleAction();
     void openedThroughSlotWithBundledCatalogue();
     void rowsLoadAsModelPage();
@@ -895,6 +937,178 @@ void tst_Factory::unwritableFileEndsSilently()
         !dialog.writeXml(folder.path() + QStringLiteral("/no/such/folder/out.xml"), dialog.doc));
     QCoreApplication::processEvents();
     QVERIFY(answerer.boxes.isEmpty());
+}
+
+void tst_Factory::fileSize_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QList<QStringList>>("pages");
+
+    const QList<QStringList> one = {defaultPage};
+    QTest::newRow("defaults") << 0 << 0 << 3 << one;
+    QTest::newRow("no group") << 5 << 4 << 3 << one;
+    QTest::newRow("two groups") << 0 << 1 << 3 << one;
+    QTest::newRow("three groups") << 0 << 2 << 3 << one;
+    QTest::newRow("numbers grow by a digit") << 0 << 1200 << 3 << one;
+    QTest::newRow("the last groups") << 65500 << 65535 << 3 << one;
+    QTest::newRow("Node Level 0") << 7 << 7 << 0 << one;
+    QTest::newRow("Node Level 99") << 0 << 30 << 99 << one;
+    const QStringList numbers = {"N%c_%3h", "%d",  "%2c", "%g", "%i%E",  "-%3d-",
+                                 "x%1h",    "%3I", "%e",  "%G", "%c%d%e"};
+    QTest::newRow("below zero, widths and hex") << 0 << 300 << 2 << QList<QStringList>{numbers};
+    const QStringList escaped = {QStringLiteral("节点%d"),
+                                 "a<b>&\"c'\t\n\r]]>",
+                                 "2",
+                                 "]]%d>",
+                                 "]]%>%d",
+                                 "&%d&",
+                                 "<%h\n",
+                                 QStringLiteral("%d号"),
+                                 "  %d  ",
+                                 "\"",
+                                 ""};
+    QTest::newRow("texts the writer escapes") << 95 << 105 << 3 << QList<QStringList>{escaped};
+    QTest::newRow("several pages")
+        << 0 << 40 << 4 << QList<QStringList>{defaultPage, numbers, escaped, defaultPage};
+}
+
+// The size is counted without building more than two groups, and is the size
+// of the file the writer writes for the whole request.
+void tst_Factory::fileSize()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, level);
+    QFETCH(QList<QStringList>, pages);
+    const FactoryRequest request = patternRequest(start, end, level, pages);
+    const XmlSize counted = factoryFileSize(request);
+    const XmlSize built = builtSize(request);
+    QCOMPARE(counted.content, built.content);
+    QCOMPARE(counted.bytes, built.bytes);
+}
+
+// The largest request is found too large after a part of it: its every text
+// is not even looked at once.
+void tst_Factory::fileSizeStopsPastLimit()
+{
+    FactoryRequest request = patternRequest(0, 65535, 3, QList<QStringList>(99, defaultPage));
+    qint64 texts = 0;
+    const auto fieldText = request.fieldText;
+    request.fieldText = [&texts, fieldText](int page, const QString &key, int n) {
+        ++texts;
+        return fieldText(page, key, n);
+    };
+    const XmlSize size = factoryFileSize(request);
+    QVERIFY(size.content > kMaxXmlFileSize);
+    QCOMPARE(xmlSizeProblem(size),
+             QStringLiteral("it would be larger than %1 bytes").arg(kMaxXmlFileSize));
+    const qint64 all = 65536LL * 99 * 11;
+    QVERIFY2(texts < all / 100, qPrintable(QString::number(texts)));
+}
+
+void tst_Factory::fileSizeAtLimit_data()
+{
+    QTest::addColumn<int>("overLimit");
+    QTest::newRow("content at its limit") << 0;
+    QTest::newRow("content one byte over its limit") << 1;
+}
+
+// To the byte, the count refuses what the writer refuses and no more.
+void tst_Factory::fileSizeAtLimit()
+{
+    QFETCH(int, overLimit);
+    QList<QStringList> patterns = {defaultPage};
+    const XmlSize without = factoryFileSize(patternRequest(0, 0, 3, patterns));
+    patterns[0][4] = QString(kMaxXmlFileSize - without.content + overLimit, QLatin1Char('x'));
+    const FactoryRequest request = patternRequest(0, 0, 3, patterns);
+    const XmlSize size = factoryFileSize(request);
+    QCOMPARE(size.content, kMaxXmlFileSize + overLimit);
+    QCOMPARE(xmlSizeProblem(size).isEmpty(), overLimit == 0);
+
+    TestFolder folder;
+    BoxAnswerer answerer;
+    QDomDocument doc;
+    QVERIFY(buildFactoryDocument(&doc, request, 0, 0));
+    QCOMPARE(saveXmlDocument(QStringLiteral("out.xml"), doc), overLimit == 0);
+    QCOMPARE(answerer.boxes.size(), overLimit);
+    if (overLimit == 0)
+        QCOMPARE(xmlContentSize(folder.readFile(QStringLiteral("out.xml"))), kMaxXmlFileSize);
+}
+
+void tst_Factory::sizeLimit_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end"); // -1: the last group within the content limit
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("description"); // the length of a description of "x"
+    QTest::addColumn<int>("moreGroups");  // groups added to end
+    QTest::addColumn<qint64>("limit");    // the limit passed, 0 when the file is written
+
+    QTest::newRow("groups within the content limit")
+        << 1000 << -1 << 1 << 3 << 4000 << 0 << qint64(0);
+    QTest::newRow("one group more") << 1000 << -1 << 1 << 3 << 4000 << 1 << qint64(kMaxXmlFileSize);
+    QTest::newRow("whole file over its limit")
+        << 0 << 49 << 99 << 99 << 0 << 0 << qint64(kMaxXmlFileBytes);
+    QTest::newRow("largest request") << 0 << 65535 << 99 << 3 << 0 << 0 << qint64(kMaxXmlFileSize);
+}
+
+// A request whose file passes the writer's limits is refused with the
+// writer's box before anything is built; one within them is written.
+void tst_Factory::sizeLimit()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, pages);
+    QFETCH(int, level);
+    QFETCH(int, description);
+    QFETCH(int, moreGroups);
+    QFETCH(qint64, limit);
+
+    TestFolder folder;
+    BoxAnswerer answerer;
+    PF_Dialog dialog;
+    spin(&dialog, "spinBox")->setValue(start);
+    spin(&dialog, "spinBox_3")->setValue(pages);
+    spin(&dialog, "spinBox_4")->setValue(level);
+    edit(page(dialog, 0), "lineEdit_5")->setText(QString(description, QLatin1Char('x')));
+    // The groups from 1000 to 9999 hold numbers of four digits, so that each
+    // writes as much: one and two of them tell that and what the rest takes.
+    qint64 group = 0;
+    if (end < 0) {
+        const auto written = [&](int groups) {
+            spin(&dialog, "spinBox_2")->setValue(start + groups - 1);
+            if (!dialog.writeXml(folder.path() + QStringLiteral("/probe.xml"), dialog.doc))
+                qFatal("probe not written");
+            return qint64(xmlContentSize(folder.readFile(QStringLiteral("probe.xml"))));
+        };
+        const qint64 one = written(1);
+        group = written(2) - one;
+        end = start + int((kMaxXmlFileSize - (one - group)) / group) - 1;
+        QVERIFY(end <= 9999);
+        dialog.doc.clear();
+    }
+    spin(&dialog, "spinBox_2")->setValue(end + moreGroups);
+    QVERIFY(answerer.boxes.isEmpty());
+
+    // The file dialog is the first box; the file is not there yet.
+    answerer.queueFile(QStringLiteral("out.xml"));
+    button(&dialog, "pushButton")->click();
+    if (limit == 0) {
+        QCOMPARE(answerer.boxes.size(), 1);
+        const qint64 content = xmlContentSize(folder.readFile(QStringLiteral("out.xml")));
+        QVERIFY(content <= kMaxXmlFileSize && content + group > kMaxXmlFileSize);
+        return;
+    }
+    QCOMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(answerer.boxes[1].title, QStringLiteral("Save Error"));
+    const QString text = QStringLiteral("out.xml:it would be larger than %1 bytes!").arg(limit);
+    QVERIFY2(answerer.boxes[1].text.endsWith(QLatin1Char('/') + text),
+             qPrintable(answerer.boxes[1].text));
+    QVERIFY(dialog.doc.isNull());
+    QVERIFY(!folder.exists(QStringLiteral("out.xml")));
 }
 
 void tst_Factory::openedByVisibleAction()

@@ -8,8 +8,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -28,6 +31,21 @@ QDomDocument nestedDocument(int depth)
     QDomNode parent = doc.appendChild(doc.createElement(QStringLiteral("n")));
     for (int i = 1; i < depth; ++i)
         parent = parent.appendChild(doc.createElement(QStringLiteral("n")));
+    return doc;
+}
+
+// A document of rows elements, each with a value that says what it is.
+QDomDocument rowsDocument(int rows, const QString &value)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    doc.appendChild(root);
+    for (int i = 0; i < rows; ++i) {
+        QDomElement row = doc.createElement(QStringLiteral("row"));
+        row.setAttribute(QStringLiteral("value"),
+                         QStringLiteral("%1 value of row %2").arg(value).arg(i));
+        root.appendChild(row);
+    }
     return doc;
 }
 
@@ -56,7 +74,8 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void saveKeepsWhatXmlHolds();
-    void saveIntoFolderWithoutNewFiles();
+    void saveReplacesWholeFile_data();
+    void saveReplacesWholeFile();
     void saveRoundTrip();
     void saveConvertsLatin1Declaration();
     void saveNullDocumentWritesEmptyFile();
@@ -467,32 +486,64 @@ void TestXmlFile::saveKeepsWhatXmlHolds()
     QVERIFY(answerer.boxes.isEmpty());
 }
 
-// A shared install: the file may be written, its folder takes no new file
-// (so no temporary one). The save writes the file in place. Root writes into
-// any folder, so there the save runs in a child process as "nobody".
-void TestXmlFile::saveIntoFolderWithoutNewFiles()
+void TestXmlFile::saveReplacesWholeFile_data()
 {
+    QTest::addColumn<bool>("shared"); // the folder takes no new file
+    QTest::addColumn<int>("oldRows");
+    QTest::addColumn<int>("newRows");
+    QTest::addColumn<int>("sizeLimit"); // the largest file the save may write; 0: no limit
+    QTest::newRow("shared folder, longer than the old file") << true << 2 << 50 << 0;
+    QTest::newRow("shared folder, shorter than the old file") << true << 50 << 2 << 0;
+    // A full disk, as a file size limit: the new text stops part way.
+    QTest::newRow("shared folder, write fails part way") << true << 10 << 400 << 4096;
+    QTest::newRow("short text, write fails part way") << false << 10 << 400 << 4096;
+    QTest::newRow("long text, write fails part way") << false << 10 << 4000 << 4096;
+}
+
+// The file holds the whole new text or, when the write fails, the old one as
+// it was. In a shared install the file may be written but its folder takes no
+// new file (so no temporary one): the save writes the file in place. Root
+// writes into any folder, so there that save runs in a child process as
+// "nobody".
+void TestXmlFile::saveReplacesWholeFile()
+{
+    QFETCH(bool, shared);
+    QFETCH(int, oldRows);
+    QFETCH(int, newRows);
+    QFETCH(int, sizeLimit);
     TestFolder folder;
     QDir(folder.path()).mkdir("shared");
-    folder.writeFile("shared/out.xml", "<old/>");
-    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner | QFile::ReadOther |
-                                                     QFile::ExeOther));
-    QVERIFY(QFile::setPermissions("shared/out.xml", QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ReadOther | QFile::WriteOther));
-    QVERIFY(QFile::setPermissions("shared", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                QFile::ExeOther));
-    QDomDocument doc;
-    doc.setContent(QStringLiteral("<root><new/></root>"));
-    const auto save = [&doc] {
+    const QByteArray old = xmlWrittenText(rowsDocument(oldRows, "old")).toUtf8();
+    folder.writeFile("shared/out.xml", old);
+    QDomDocument doc = rowsDocument(newRows, "new");
+    QVERIFY(saveXmlDocument("expected.xml", doc));
+    const QByteArray expected = folder.readFile("expected.xml");
+    if (sizeLimit > 0)
+        QVERIFY(old.size() < sizeLimit && expected.size() > sizeLimit);
+    if (shared) {
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+        QVERIFY(QFile::setPermissions("shared/out.xml", QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions("shared", QFile::ReadOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    }
+    const auto save = [&doc, shared, sizeLimit] {
         // Proof that the folder takes no new file, for whoever runs this.
         QFile probe(QStringLiteral("shared/probe"));
-        if (probe.open(QIODevice::WriteOnly))
+        if (shared && probe.open(QIODevice::WriteOnly))
             _exit(2);
+        if (sizeLimit > 0) {
+            // A write past the limit then fails with EFBIG instead of a signal.
+            const rlimit limit = {rlim_t(sizeLimit), rlim_t(sizeLimit)};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(4);
+        }
         _exit(saveXmlDocument(QStringLiteral("shared/out.xml"), doc) ? 0 : 1);
     };
     int result = 0;
-    if (geteuid() == 0) {
+    if (shared && geteuid() == 0) {
         const passwd *nobody = getpwnam("nobody");
         if (!nobody)
             QSKIP("running as root, and there is no user \"nobody\" to run the save as");
@@ -505,11 +556,13 @@ void TestXmlFile::saveIntoFolderWithoutNewFiles()
         result = exitCodeOf(save);
     }
     QFile::setPermissions("shared", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(result, 0);
-    QDomDocument again;
-    QVERIFY(again.setContent(folder.readFile("shared/out.xml")));
-    QVERIFY(!again.documentElement().firstChildElement("new").isNull());
-    QCOMPARE(QDir(folder.path() + "/shared").entryList(QDir::Files), QStringList{"out.xml"});
+    const bool written = sizeLimit == 0;
+    const QByteArray now = folder.readFile("shared/out.xml");
+    QCOMPARE(now.size(), (written ? expected : old).size());
+    QCOMPARE(now, written ? expected : old);
+    QCOMPARE(result, written ? 0 : 1);
+    QCOMPARE(QDir(folder.path() + "/shared").entryList(QDir::Files | QDir::Hidden),
+             QStringList{"out.xml"});
 }
 
 void TestXmlFile::saveRoundTrip()

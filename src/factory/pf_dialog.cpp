@@ -11,14 +11,6 @@
 #include <QMessageBox>
 #include <QStringList>
 
-namespace {
-
-// The cells of a generated row, in the order of a model file's columns.
-const char *const cellKeys[] = {"check",   "name",     "value", "description", "command",
-                                "timeout", "timewait", "ackok", "ackerror"};
-
-} // namespace
-
 PF_Dialog::PF_Dialog(QWidget *parent) : QDialog(parent), ui(new Ui_PF_Dialog)
 {
     ui->setupUi(this);
@@ -133,7 +125,7 @@ QString PF_Dialog::textProblem() const
                 .arg(QLatin1String(key), ui->tabWidget->tabText(page), characterCode(text.at(at)));
         };
         QString found = problem("editor");
-        for (const char *key : cellKeys) {
+        for (const char *key : factoryCellKeys) {
             if (found.isEmpty())
                 found = problem(key);
         }
@@ -148,6 +140,10 @@ QString PF_Dialog::definitionProblem() const
     const QString rows = rowCountProblem();
     if (!rows.isEmpty())
         return rows;
+    // Too large to be written: the writer's box says so once the file is
+    // named. Its names are not walked: the largest holds millions.
+    if (!xmlSizeProblem(factoryFileSize(request())).isEmpty())
+        return QString();
     const int end = ui->spinBox_2->value();
     for (int n = ui->spinBox->value(); n <= end; ++n) {
         for (int page = 0; page < ui->tabWidget->count(); ++page) {
@@ -161,50 +157,33 @@ QString PF_Dialog::definitionProblem() const
     return textProblem();
 }
 
+FactoryRequest PF_Dialog::request() const
+{
+    FactoryRequest request;
+    request.startGroup = ui->spinBox->value();
+    request.endGroup = ui->spinBox_2->value();
+    request.nodeLevel = ui->spinBox_4->value();
+    request.pages = ui->tabWidget->count();
+    const QTabWidget *pages = ui->tabWidget;
+    request.fieldText = [pages](int page, const QString &key, int n) {
+        return qobject_cast<const PF_Dialog_Element *>(pages->widget(page))->fieldText(key, n);
+    };
+    return request;
+}
+
 bool PF_Dialog::writeXml(const QString &fileName, QDomDocument &doc)
 {
     doc.clear();
     if (!rowCountProblem().isEmpty())
         return false;
-
-    // A null parent stands for the document itself: a cleared document is a
-    // null node until its first element is created.
-    QDomElement innermost;
-    const auto append = [&doc, &innermost](const QDomElement &element) {
-        if (innermost.isNull())
-            doc.appendChild(element);
-        else
-            innermost.appendChild(element);
-    };
-
-    const int levels = ui->spinBox_4->value();
-    for (int k = 0; k < levels; ++k) {
-        const QDomElement level = doc.createElement(QStringLiteral("NodeLevel%1").arg(k));
-        append(level);
-        innermost = level;
+    // The writer refuses what passes its limits only once it has the whole
+    // document, and the largest requests took gigabytes to build.
+    const FactoryRequest request = this->request();
+    if (const QString problem = xmlSizeProblem(factoryFileSize(request)); !problem.isEmpty()) {
+        showSaveError(fileName, problem);
+        return false;
     }
-
-    const int end = ui->spinBox_2->value();
-    for (int n = ui->spinBox->value(); n <= end; ++n) {
-        for (int page = 0; page < ui->tabWidget->count(); ++page) {
-            const auto *element = qobject_cast<PF_Dialog_Element *>(ui->tabWidget->widget(page));
-            const QString name = element->fieldText(QStringLiteral("NodeName"), n);
-            if (!isXmlElementName(name)) {
-                doc.clear();
-                return false;
-            }
-            QDomElement row = doc.createElement(name);
-            append(row);
-            row.setAttribute(QStringLiteral("editor"),
-                             element->fieldText(QStringLiteral("editor"), n));
-            for (const char *key : cellKeys) {
-                QDomElement cell = doc.createElement(QLatin1String(key));
-                cell.setAttribute(QStringLiteral("value"),
-                                  element->fieldText(QLatin1String(key), n));
-                row.appendChild(cell);
-            }
-        }
-    }
-
+    if (!buildFactoryDocument(&doc, request, request.startGroup, request.endGroup))
+        return false;
     return saveXmlDocument(fileName, doc);
 }

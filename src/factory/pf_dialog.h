@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QString>
 
+struct FactoryRequest;
 class QEvent;
 class Ui_PF_Dialog;
 
@@ -19,10 +20,12 @@ public:
 
     // Builds the definition file into doc and saves it. Settings that would
     // give a file no XML reader accepts (see definitionProblem) write nothing
-    // and give false.
+    // and give false; so does a file larger than the writer takes, refused
+    // with its "Save Error" box before anything is built.
     bool writeXml(const QString &fileName, QDomDocument &doc);
     // Why the current settings cannot give a well-formed file; empty when
-    // they can.
+    // they can, and for a file too large to be written, which writeXml
+    // refuses on its own.
     QString definitionProblem() const;
 
     Ui_PF_Dialog *ui;
@@ -37,6 +40,7 @@ private slots:
     void on_spinBox_3_valueChanged(int n);
 
 private:
+    FactoryRequest request() const;
     QString rowCountProblem() const;
     QString nameProblem(const QString &name, int page, int n) const;
     QString textProblem() const;

@@ -196,6 +196,36 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
+// Writes text over the existing file fileName, for a folder that takes no new
+// file. Truncating first would lose the old content to a write that fails
+// part way (a full disk, a file size limit): the new text goes over the old
+// one, whose overwritten bytes are kept to be put back, and the file is cut
+// to the new length only once all of it is there.
+bool writeInPlace(const QString &fileName, const QByteArray &text)
+{
+#ifdef Q_OS_WIN
+    // Binary mode, so that the old bytes read back as they are; the line ends
+    // are those of a text-mode file.
+    const QByteArray bytes = QByteArray(text).replace("\n", "\r\n");
+#else
+    const QByteArray &bytes = text;
+#endif
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        return false;
+    const qint64 oldSize = file.size();
+    const QByteArray old = file.read(bytes.size());
+    if (old.size() != qMin(oldSize, qint64(bytes.size())))
+        return false;
+    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size()))
+        return true;
+    // The old bytes fit where they stood. Should this fail as well, there is
+    // nothing more to try: the save has failed either way.
+    if (file.seek(0) && file.write(old) == old.size())
+        file.resize(oldSize);
+    return false;
+}
+
 } // namespace
 
 qsizetype firstNonXmlCharacter(const QString &text)
@@ -334,6 +364,39 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc)
     return loadXmlFile(fileName, doc) == XmlLoad::Loaded;
 }
 
+XmlSize xmlTextSize(QByteArrayView text)
+{
+    return {xmlContentSize(text), text.size() + text.count('\n')};
+}
+
+QString xmlSizeProblem(const XmlSize &size)
+{
+    const auto tooLarge = [](qint64 limit) {
+        return QCoreApplication::translate("main", "it would be larger than %1 bytes").arg(limit);
+    };
+    if (size.content > kMaxXmlFileSize)
+        return tooLarge(kMaxXmlFileSize);
+    if (size.bytes > kMaxXmlFileBytes)
+        return tooLarge(kMaxXmlFileBytes);
+    return QString();
+}
+
+QString xmlWrittenText(const QDomDocument &doc)
+{
+    QString written;
+    QTextStream stream(&written, QIODevice::WriteOnly);
+    stream.setEncoding(QStringConverter::Utf8);
+    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    return written;
+}
+
+void showSaveError(const QString &fileName, const QString &problem)
+{
+    QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Save Error"),
+                         QStringLiteral("%1:%2!").arg(fileName, problem));
+}
+
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
 {
     // Writing through a pipe waits for a reader, and replacing a device (or
@@ -347,11 +410,7 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
         // Qt writes every character of the document as it stands, so the
         // written text shows at once whether one that XML cannot hold is
         // there; only then is the document walked to say where.
-        QString written;
-        QTextStream stream(&written, QIODevice::WriteOnly);
-        stream.setEncoding(QStringConverter::Utf8);
-        doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-        stream.flush();
+        const QString written = xmlWrittenText(doc);
         if (const qsizetype at = firstNonXmlCharacter(written); at >= 0) {
             problem = unwritableContent(doc, true);
             if (problem.isEmpty()) // a name, which nothing of ours makes so
@@ -359,21 +418,11 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
                                            QCoreApplication::translate("main", "the document"));
         } else {
             text = written.toUtf8();
-            // The loader's limits: the content as it counts it, and the whole
-            // file as a text-mode file on Windows holds it, with CR LF line ends.
-            const auto tooLarge = [](qint64 limit) {
-                return QCoreApplication::translate("main", "it would be larger than %1 bytes")
-                    .arg(limit);
-            };
-            if (xmlContentSize(text) > kMaxXmlFileSize)
-                problem = tooLarge(kMaxXmlFileSize);
-            else if (text.size() + text.count('\n') > kMaxXmlFileBytes)
-                problem = tooLarge(kMaxXmlFileBytes);
+            problem = xmlSizeProblem(xmlTextSize(text));
         }
     }
     if (!problem.isEmpty()) {
-        QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Save Error"),
-                             QStringLiteral("%1:%2!").arg(fileName, problem));
+        showSaveError(fileName, problem);
         return false;
     }
 
@@ -381,10 +430,11 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc)
     // write never leaves a truncated file behind. Where the folder takes no
     // new file (a shared install) the file itself is written in place.
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    if (file.write(text) != text.size()) {
+        return writeInPlace(fileName, text);
+    // A text shorter than the write buffer reaches the file only at the flush,
+    // and commit() replaces the old file even when that flush stops part way.
+    if (file.write(text) != text.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -34,7 +34,9 @@ XmlLoad loadXmlFile(const QString &fileName, QDomDocument *doc);
 bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
-// whole text has been written. A document the loader would refuse or fail to
+// whole text has been written; where the folder takes no new file, the file
+// is written in place, and a write that fails part way puts the old bytes
+// back. A document the loader would refuse or fail to
 // parse (a character XML 1.0 cannot hold, a document type declaration, the
 // limits above), and a target that exists but is no regular file (a pipe, a
 // device, a folder, a link to one), are not written: the "Save Error" box
@@ -45,6 +47,27 @@ bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 // tabs and line breaks that follows a ">" (or starts the text) and ends at a
 // "<" (or ends the text) is left out.
 qsizetype xmlContentSize(QByteArrayView text);
+
+// A written text as the limits above count it: its content (xmlContentSize)
+// and the whole file as a text-mode file on Windows holds it, with CR LF
+// line ends.
+struct XmlSize
+{
+    qint64 content = 0;
+    qint64 bytes = 0;
+};
+XmlSize xmlTextSize(QByteArrayView text);
+
+// Why the writer refuses a text of that size ("it would be larger than ...
+// bytes"), or an empty string.
+QString xmlSizeProblem(const XmlSize &size);
+
+// The text the writer writes for doc (the file form: its declaration, an
+// indent of 4), before it is encoded as UTF-8.
+QString xmlWrittenText(const QDomDocument &doc);
+
+// The writer's "Save Error" box for a document that is not written.
+void showSaveError(const QString &fileName, const QString &problem);
 
 // The index of the first character of text that an XML 1.0 file cannot hold
 // (control characters other than tab, LF and CR, U+FFFE, U+FFFF, a lone
