@@ -152,7 +152,7 @@ void TestEngineLoadSave::saveChannelLine()
     QFETCH(QByteArray, queued);
 
     EngineRig rig;
-    rig.window->passIndex = 2;
+    rig.showPass(2);
     rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"))});
     QList<EngineRow> serial = {row("SlaveId", "", QStringLiteral("1")),
                                row("SerialPort", "", serialPort)};
@@ -220,7 +220,9 @@ void TestEngineLoadSave::saveAfterAnImport()
                                "</u></pass19>"
                                "</modelall>"));
     rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"), 2)});
+    // The page rebuild of the import left the tables of channel 0.
     XmlNodeModel *shown = rig.addTable({row("SlaveId", "", QStringLiteral("1"), 2)}, true);
+    rig.showPass(0);
     rig.window->importInProgress = true;
 
     rig.invoke("on_pushButton_6_clicked");
@@ -252,6 +254,13 @@ void TestEngineLoadSave::saveAfterAnImport()
                                               Qt::FindDirectChildrenOnly)
                  .size(),
              1);
+
+    // They belong to no opened page: a plain Save with one of their rows
+    // ticked sends no channel line.
+    rig.window->resetCommandEngine();
+    rig.window->channelModels.first()->setRowChecked(0, 2);
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+APN=cmnet\r\n"));
 }
 
 void TestEngineLoadSave::multipleOperateQueuesNothing()
@@ -323,7 +332,7 @@ void TestEngineLoadSave::lineBreaksAreNeverSent()
     QFETCH(QString, value);
 
     EngineRig rig;
-    rig.window->passIndex = 1;
+    rig.showPass(1);
     XmlNodeModel *table =
         rig.addTable({row("Server", "SERVER", QStringLiteral("1.2.3.4"), 2),
                       row("Apn", "APN", value, 2), row("Mode", "MODE", QStringLiteral("1"), 2)});

@@ -148,7 +148,9 @@ void MainWindow::saveParameters()
 
         if (!importInProgress) {
             // One line carries the whole pass page; the check cells only decide
-            // whether it is sent.
+            // whether it is sent. Tables built for another page, such as the
+            // off-screen ones of an import's Save, would overwrite the channel
+            // that the line numbers.
             ChannelLine channels;
             bool anyChecked = false;
             for (XmlNodeModel *model : std::as_const(channelModels)) {
@@ -163,7 +165,7 @@ void MainWindow::saveParameters()
                     channels.add(model, row);
                 }
             }
-            if (anyChecked)
+            if (anyChecked && channelModelsPass >= 0 && channelModelsPass == passIndex)
                 queueChannelLine(*this, passIndex, channels);
         } else if (ui->comboBox_8->currentText() == QLatin1String("RW6539")) {
             for (int index = 0; index < kImportedChannelPages; ++index)
@@ -225,6 +227,7 @@ bool MainWindow::buildChannelCommand(int index, QDomDocument *doc, const QString
         if (build != tabs)
             delete build;
     channelModels.clear();
+    channelModelsPass = -1;
     for (QDomNode node = page.firstChild(); !node.isNull(); node = node.nextSibling()) {
         auto *table = new QWidget(tabs);
         channelModels.append(new XmlNodeModel(node.toElement(), 9, table));
