@@ -61,8 +61,9 @@ struct ChannelLine
     }
 };
 
-// Queues the set line of a pass page. When a value would break it into several
-// lines the page gets none, and the rows holding such values are reported.
+// Queues the set line of a pass page. When a value would not stay one field of
+// it (a line break, a ',' or a ';') the page gets none, and the rows holding
+// such values are reported: a part of the page would set the wrong fields.
 // Returns the line queued, or an empty one.
 QByteArray queueChannelLine(MainWindow &window, int passIndex, const ChannelLine &channels)
 {
@@ -72,7 +73,7 @@ QByteArray queueChannelLine(MainWindow &window, int passIndex, const ChannelLine
         return line;
     }
     for (qsizetype i = 0; i < channels.values.size(); ++i)
-        if (holdsLineBreak(channels.values.at(i)))
+        if (breaksChannelField(channels.values.at(i)))
             queueRowLine(window, QByteArray(), channels.rows.at(i).first,
                          channels.rows.at(i).second);
     return line;
