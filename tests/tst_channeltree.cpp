@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 QByteArray channelTable(const QByteArray &attributes, const QByteArray &rowNames)
@@ -364,6 +366,37 @@ private slots:
         QCOMPARE(channelValues(), QStringList({"kept", "kept"}));
         doubleClickEntry(0, 1);
         QCOMPARE(channelValues(), QStringList(6, QStringLiteral("kept")));
+    }
+
+    // A Save sends the channel tables as the pass page they were built for:
+    // the hidden first channel after a model load, the channel opened from
+    // the tree; the off-screen tables of an import's Save belong to none.
+    void saveSendsTheTablesOfTheirOwnPage()
+    {
+        folder->writeFile(QStringLiteral("Model/RW6539.xml"), collectorFile(twoChannels));
+        selectCollector();
+        auto save = [&] {
+            window->channelModels.first()->setRowChecked(0, 2);
+            QMetaObject::invokeMethod(window.get(), "on_pushButton_6_clicked");
+            return std::exchange(window->commandQueue, QByteArray());
+        };
+        QCOMPARE(save(), QByteArray("AT+CHANNEL=0,1,1;\r\n"));
+        doubleClickEntry(0, 1);
+        QCOMPARE(save(), QByteArray("AT+CHANNEL=1,0,1,115200,5000,a12345,;\r\n"));
+
+        window->buildChannelCommand(0, &window->modelDoc, QStringLiteral("tree"));
+        window->commandQueue.clear();
+        QCOMPARE(window->passIndex, 1);
+        QCOMPARE(save(), QByteArray());
+        QVERIFY(window->ui->textEdit->toPlainText().endsWith(
+            QLatin1String("ERROR: Please select parameter!\n")));
+
+        // Opening a channel again, or a page rebuild, gives the page its own tables.
+        doubleClickEntry(0, 1);
+        QCOMPARE(save(), QByteArray("AT+CHANNEL=1,0,1,115200,5000,a12345,;\r\n"));
+        window->buildChannelCommand(1, &window->modelDoc, QStringLiteral("tree"));
+        selectCollector();
+        QCOMPARE(save(), QByteArray("AT+CHANNEL=0,1,1;\r\n"));
     }
 
     void missingChannelSection()

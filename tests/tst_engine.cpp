@@ -386,7 +386,7 @@ void TestEngine::channelReplyFillsThePassPage()
     EngineRow bits = row("DataBits", "");
     XmlNodeModel *serial = rig.addTable({slave, port}, true);
     XmlNodeModel *line = rig.addTable({rate, bits}, true);
-    rig.window->passIndex = 2;
+    rig.showPass(2);
 
     rig.window->setBusy(0);
     rig.window->loadChannels();

@@ -51,7 +51,10 @@ private slots:
     void channelLoadQueuesTheQuery();
     void lineBreaksAreNeverSent_data();
     void lineBreaksAreNeverSent();
-    void importedChannelLineWithALineBreak();
+    void channelSeparatorsInValues_data();
+    void channelSeparatorsInValues();
+    void importedChannelValueBreakingItsField_data();
+    void importedChannelValueBreakingItsField();
     void channelLoadWhileBusy();
 };
 
@@ -152,7 +155,7 @@ void TestEngineLoadSave::saveChannelLine()
     QFETCH(QByteArray, queued);
 
     EngineRig rig;
-    rig.window->passIndex = 2;
+    rig.showPass(2);
     rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"))});
     QList<EngineRow> serial = {row("SlaveId", "", QStringLiteral("1")),
                                row("SerialPort", "", serialPort)};
@@ -220,7 +223,9 @@ void TestEngineLoadSave::saveAfterAnImport()
                                "</u></pass19>"
                                "</modelall>"));
     rig.addTable({row("Apn", "APN", QStringLiteral("cmnet"), 2)});
+    // The page rebuild of the import left the tables of channel 0.
     XmlNodeModel *shown = rig.addTable({row("SlaveId", "", QStringLiteral("1"), 2)}, true);
+    rig.showPass(0);
     rig.window->importInProgress = true;
 
     rig.invoke("on_pushButton_6_clicked");
@@ -252,6 +257,13 @@ void TestEngineLoadSave::saveAfterAnImport()
                                               Qt::FindDirectChildrenOnly)
                  .size(),
              1);
+
+    // They belong to no opened page: a plain Save with one of their rows
+    // ticked sends no channel line.
+    rig.window->resetCommandEngine();
+    rig.window->channelModels.first()->setRowChecked(0, 2);
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, QByteArray("AT+APN=cmnet\r\n"));
 }
 
 void TestEngineLoadSave::multipleOperateQueuesNothing()
@@ -323,7 +335,7 @@ void TestEngineLoadSave::lineBreaksAreNeverSent()
     QFETCH(QString, value);
 
     EngineRig rig;
-    rig.window->passIndex = 1;
+    rig.showPass(1);
     XmlNodeModel *table =
         rig.addTable({row("Server", "SERVER", QStringLiteral("1.2.3.4"), 2),
                       row("Apn", "APN", value, 2), row("Mode", "MODE", QStringLiteral("1"), 2)});
@@ -365,26 +377,81 @@ void TestEngineLoadSave::lineBreaksAreNeverSent()
     QVERIFY(rig.logHas(QStringLiteral("Server ERROR!")));
 }
 
-// The channel lines of an imported file: a page holding a line break in a
-// value is left out and its row reported; the other pages go out.
-void TestEngineLoadSave::importedChannelLineWithALineBreak()
+void TestEngineLoadSave::channelSeparatorsInValues_data()
 {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("decimal comma") << "0,5";
+    QTest::newRow("semicolon") << "a;b";
+    QTest::newRow("comma alone") << ",";
+    QTest::newRow("semicolon alone") << ";";
+}
+
+// A channel value holding a ',' or a ';' would set the wrong fields of its
+// page: the page is not sent and the row is reported. A parameter line
+// carries one value, which goes out as it is.
+void TestEngineLoadSave::channelSeparatorsInValues()
+{
+    QFETCH(QString, value);
+
+    EngineRig rig;
+    rig.showPass(4);
+    rig.addTable({row("Server", "SOCKA", value, 2)});
+    XmlNodeModel *channels =
+        rig.addTable({row("SlaveId", "", QStringLiteral("1")), row("Scalling", "", value, 2),
+                      row("Default value", "", QStringLiteral("<NONE>"))},
+                     true);
+    rig.invoke("on_pushButton_6_clicked");
+    QCOMPARE(rig.window->commandQueue, (QStringLiteral("AT+SOCKA=") + value + "\r\n").toLatin1());
+    QCOMPARE(rig.logLines(), (QStringList{QStringLiteral("Scalling ERROR!"),
+                                          QStringLiteral(">>>Save Parameter,Please Wait...")}));
+    QCOMPARE(channels->childValue(1, QStringLiteral("value")), value);
+    QVERIFY(channels->isRowChecked(1));
+
+    // The refused page alone is nothing to send.
+    rig.window->parameterModels.first()->setAllRowChecks(0);
+    rig.invoke("on_pushButton_6_clicked");
+    QVERIFY(rig.window->commandQueue.isEmpty());
+    QVERIFY(rig.logHas(QStringLiteral("ERROR: Please select parameter!")));
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngineLoadSave::importedChannelValueBreakingItsField_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line break") << "5\r\nAT+FACTORY";
+    QTest::newRow("decimal comma") << "0,5";
+    QTest::newRow("semicolon") << "a;b";
+}
+
+// The channel lines of an imported file: a page holding a value that breaks
+// its field is left out and its row reported; the other pages go out.
+void TestEngineLoadSave::importedChannelValueBreakingItsField()
+{
+    QFETCH(QString, value);
+
     EngineRig rig;
     auto *models = rig.window->findChild<QComboBox *>(QStringLiteral("comboBox_8"));
     models->setCurrentIndex(models->findText(QStringLiteral("RW6539")));
     QDomDocument &file = rig.window->modelDoc;
     file.setContent(QByteArray("<modelall>"
                                "<pass0><t><r><check value='0'/><name value='SlaveId'/>"
-                               "<value value='5&#13;&#10;AT+FACTORY'/></r></t></pass0>"
+                               "<value value=''/></r></t></pass0>"
                                "<pass1><t><r><check value='0'/><name value='SlaveId'/>"
                                "<value value='6'/></r></t></pass1>"
                                "</modelall>"));
+    file.documentElement()
+        .firstChildElement(QStringLiteral("pass0"))
+        .elementsByTagName(QStringLiteral("value"))
+        .at(0)
+        .toElement()
+        .setAttribute(QStringLiteral("value"), value);
     rig.window->importInProgress = true;
     rig.invoke("on_pushButton_6_clicked");
     const QList<QByteArray> lines = rig.window->commandQueue.split('\n');
     QCOMPARE(lines.size(), 19 + 1);
     QCOMPARE(lines.first(), QByteArray("AT+CHANNEL=1,6;\r"));
     QVERIFY(!rig.window->commandQueue.contains("FACTORY"));
+    QVERIFY(!rig.window->commandQueue.contains("AT+CHANNEL=0"));
     QVERIFY(rig.logHas(QStringLiteral("SlaveId ERROR!")));
     QVERIFY(!rig.logLines().join(QLatin1Char('\n')).contains(QLatin1String("AT+CHANNEL=0")));
 }

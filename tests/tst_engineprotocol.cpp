@@ -313,6 +313,10 @@ void TestEngineProtocol::commandLines_data()
     QTest::newRow("blanks and other controls go as they are")
         << "APN"
         << " a\tb\x1b" << QByteArray("AT+APN?\r\n") << QByteArray("AT+APN= a\tb\x1b\r\n");
+    // A parameter line carries one value: the channel separators are text.
+    QTest::newRow("channel separators go as they are")
+        << "SOCKA"
+        << "0,5;a" << QByteArray("AT+SOCKA?\r\n") << QByteArray("AT+SOCKA=0,5;a\r\n");
     // A line break would make the rest a command of its own.
     QTest::newRow("CR LF in the value")
         << "APN"
@@ -349,6 +353,10 @@ void TestEngineProtocol::channelSetLines_data()
     QTest::newRow("no values") << 7 << QStringList() << QByteArray("AT+CHANNEL=7,;\r\n");
     QTest::newRow("LF in a value") << 0 << QStringList{"1", "9600\nAT+FACTORY"} << QByteArray();
     QTest::newRow("CR in the last value") << 0 << QStringList{"1", "\r"} << QByteArray();
+    // A separator would move every later value one field on, or end the page.
+    QTest::newRow("decimal comma") << 4 << QStringList{"1", "0,5", "<NONE>"} << QByteArray();
+    QTest::newRow("semicolon") << 4 << QStringList{"1", "a;b", "<NONE>"} << QByteArray();
+    QTest::newRow("separator alone") << 4 << QStringList{";"} << QByteArray();
 }
 
 void TestEngineProtocol::channelSetLines()

@@ -918,6 +918,85 @@ private slots:
         QCOMPARE(session->dtu.lines(), QList<QByteArray>());
     }
 
+    void importWhoseChannelSetsFailThenSave_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("ERROR") << int(ScriptedDtu::AnswerError);
+        QTest::newRow("time-out") << int(ScriptedDtu::StaySilent);
+    }
+
+    // The import's Save leaves the off-screen tables of its last channel
+    // section behind. When the device refuses every channel line, their
+    // values are cleared and the row the file ticked stays ticked; a plain
+    // Save afterwards must not send them as the channel the page stands on.
+    void importWhoseChannelSetsFailThenSave()
+    {
+        QFETCH(int, fault);
+        start(QStringLiteral("RW6539"), QStringLiteral("RW6539 telvar_v2.0"));
+        QByteArray file = session->folder.readFile(QStringLiteral("Model/RW6539.xml"));
+        const qsizetype channels = file.indexOf("<pass0");
+        const qsizetype last = file.indexOf("<pass19");
+        QVERIFY(channels > 0 && last > channels);
+        const QByteArray unticked = "<check value=\"0\"/>";
+        const qsizetype firstRow = file.indexOf(unticked, last);
+        QVERIFY(firstRow > last);
+        file.replace(firstRow, unticked.size(), "<check value=\"2\"/>");
+        // A silent device costs the channel lines' whole time-outs.
+        QByteArray sections = file.mid(channels);
+        sections.replace("<timeout value=\"1000\"/>", "<timeout value=\"30\"/>");
+        file = file.left(channels) + sections;
+        session->folder.writeFile(QStringLiteral("home/Desktop/refused.xml"), file);
+
+        const QString deviceChannel0 = session->dtu.channelValues(0);
+        session->dtu.setFault(QStringLiteral("CHANNEL"), ScriptedDtu::Fault(fault),
+                              ScriptedDtu::Set);
+        session->dtu.clearHistory();
+        importFrom(QStringLiteral("refused.xml"));
+        QVERIFY(session->pumpUntil(
+            [&] { return window()->busy == 0 && window()->pendingOperation == NoOperation; }));
+
+        // The import's Save sent every channel section, each refused.
+        QList<int> passes;
+        for (const QByteArray &line : session->dtu.lines()) {
+            if (!line.startsWith("AT+CHANNEL="))
+                continue;
+            const int pass = line.mid(11, line.indexOf(',') - 11).toInt();
+            if (!passes.contains(pass))
+                passes.append(pass);
+        }
+        QCOMPARE(passes.size(), kCollectorChannelSections);
+        QCOMPARE(passes.last(), kCollectorChannelSections - 1);
+        QVERIFY(!session->log->has(kSaved));
+        QCOMPARE(window()->passIndex, 0);
+        QVERIFY(window()->channelModels.first()->isRowChecked(0));
+
+        // The device takes channel lines again; a plain Save sends none.
+        session->dtu.setFault(QStringLiteral("CHANNEL"), ScriptedDtu::Answer);
+        session->dtu.clearHistory();
+        window()->ui->pushButton_6->click();
+        QVERIFY(session->pumpUntil(
+            [&] { return window()->busy == 0 && window()->pendingOperation == NoOperation; }));
+        // Give a stray line the time to arrive.
+        QTest::qWait(100);
+        QCOMPARE(session->dtu.lines(), QList<QByteArray>());
+        QCOMPARE(session->dtu.channelValues(0), deviceChannel0);
+        QVERIFY(session->log->has(kNothing));
+
+        // A channel opened from the tree is saved as before.
+        doubleClickChannel(window(), 3);
+        waitForCount(kLoaded, 2);
+        XmlNodeModel *first = window()->channelModels.first();
+        QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
+        session->dtu.clearHistory();
+        window()->ui->pushButton_6->click();
+        QVERIFY(session->waitForLog(kSaved));
+        const QList<QByteArray> lines = session->dtu.lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith("AT+CHANNEL=3,"));
+        QVERIFY(lines.first().contains(",19200,"));
+        QCOMPARE(session->dtu.channelValues(0), deviceChannel0);
+    }
+
     // A cancelled import leaves no import running: a channel page saved
     // afterwards sends its own line, not the whole set of the document.
     void cancelledImportThenSave()

@@ -91,6 +91,8 @@ private slots:
     void valueFromADeviceReply();
     void channelPageShownDuringAnOperation_data();
     void channelPageShownDuringAnOperation();
+    void channelValueWithASeparator_data();
+    void channelValueWithASeparator();
 };
 
 void TestMainRoad::mainRoad_data()
@@ -572,6 +574,72 @@ void TestMainRoad::channelPageShownDuringAnOperation()
     QCOMPARE(window->busy, 0);
     QVERIFY(session.log->has(
         QStringLiteral("Channel Parameter: Busy, try again when the operation has ended!")));
+}
+
+void TestMainRoad::channelValueWithASeparator_data()
+{
+    QTest::addColumn<QString>("rowName");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("decimal comma") << "Scalling|倍率"
+                                   << "0,5";
+    QTest::newRow("semicolon") << "monitoring factor|监测因子"
+                               << "a;b";
+}
+
+// A channel value typed with one of the channel line's separators: the page's
+// line is not sent, so the device keeps every setting of that channel, and
+// the Log names the row. A parameter value with the same text goes out as it is.
+void TestMainRoad::channelValueWithASeparator()
+{
+    QFETCH(QString, rowName);
+    QFETCH(QString, value);
+
+    DtuSession session(QStringLiteral("RW6539"));
+    startAwake(session, QStringLiteral("RW6539 telvar_v2.0"));
+    QVERIFY(reachConfiguration(session));
+    MainWindow *window = session.window.get();
+    QTreeWidgetItem *channel = window->channelTree->topLevelItem(0)->child(4);
+    QVERIFY(channel);
+    QMetaObject::invokeMethod(window, "showSelectedImage", Q_ARG(QTreeWidgetItem *, channel),
+                              Q_ARG(int, 0));
+    QVERIFY(session.pumpUntil([&] { return session.log->lines().count(kLoaded) == 2; }));
+    const QString deviceChannel = session.dtu.channelValues(4);
+    QVERIFY(!deviceChannel.isEmpty());
+
+    XmlNodeModel *table = nullptr;
+    int row = -1;
+    for (XmlNodeModel *model : std::as_const(window->channelModels))
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->childValue(r, QStringLiteral("name")) == rowName) {
+                table = model;
+                row = r;
+            }
+    QVERIFY(table);
+    QVERIFY(table->setData(table->index(row, 2), value, Qt::EditRole));
+    editValue(window, QStringLiteral("APN"), value);
+    session.dtu.clearHistory();
+    window->ui->pushButton_6->click();
+    QVERIFY(session.waitForLog(kSaved));
+
+    QCOMPARE(session.dtu.lines(), QList<QByteArray>{"AT+APN=" + value.toLatin1()});
+    QCOMPARE(session.dtu.parameter(QStringLiteral("APN")), value);
+    QCOMPARE(session.dtu.channelValues(4), deviceChannel);
+    QVERIFY(session.log->hasInOrder({rowName + QStringLiteral(" ERROR!"), kSaved}));
+    // The cell keeps what was typed, for the user to mend.
+    QCOMPARE(table->childValue(row, QStringLiteral("value")), value);
+
+    // Opened again, the channel reads back the device's own settings; the
+    // serial port, the second field, counts from 1 on the wire.
+    QMetaObject::invokeMethod(window, "showSelectedImage", Q_ARG(QTreeWidgetItem *, channel),
+                              Q_ARG(int, 0));
+    QVERIFY(session.pumpUntil([&] { return session.log->lines().count(kLoaded) == 3; }));
+    QStringList readBack;
+    for (XmlNodeModel *model : std::as_const(window->channelModels))
+        for (int r = 0; r < model->rowCount(); ++r)
+            readBack.append(model->childValue(r, QStringLiteral("value")));
+    QStringList expected = deviceChannel.split(QLatin1Char(','));
+    expected[1] = QString::number(expected.at(1).toInt() - 1);
+    QCOMPARE(readBack, expected);
 }
 
 QTEST_MAIN(TestMainRoad)

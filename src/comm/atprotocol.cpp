@@ -22,6 +22,12 @@ bool holdsLineBreak(const QString &text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+bool breaksChannelField(const QString &value)
+{
+    return holdsLineBreak(value) || value.contains(QLatin1Char(',')) ||
+           value.contains(QLatin1Char(';'));
+}
+
 QByteArray queryLine(const QString &command)
 {
     if (holdsLineBreak(command))
@@ -39,7 +45,7 @@ QByteArray setLine(const QString &command, const QString &value)
 QByteArray channelSetLine(int passIndex, const QStringList &values)
 {
     for (const QString &value : values)
-        if (holdsLineBreak(value))
+        if (breaksChannelField(value))
             return QByteArray();
     return (QStringLiteral("AT+CHANNEL=") + QString::number(passIndex) + QLatin1Char(',') +
             values.join(QLatin1Char(',')) + QStringLiteral(";\r\n"))

@@ -19,13 +19,17 @@ void appendReplyByte(QByteArray &line, char byte);
 // True when the text holds a CR or an LF. Sent inside a command line, the
 // rest would reach the device as lines of their own.
 bool holdsLineBreak(const QString &text);
+// True when a channel value cannot stand as one field of a channel line: a
+// line break, or the ',' between fields or the ';' that ends the pass page,
+// which would move every later value of the page one field on.
+bool breaksChannelField(const QString &value);
 
 // The query and set lines of a parameter command, CR LF included; empty when
 // the command or the value holds a line break, which is never sent.
 QByteArray queryLine(const QString &command);
 QByteArray setLine(const QString &command, const QString &value);
-// The set line of one pass page's channel values; empty when a value holds a
-// line break.
+// The set line of one pass page's channel values; empty when a value breaks
+// its field.
 QByteArray channelSetLine(int passIndex, const QStringList &values);
 
 // A count of ticks from a row's cell. Below 0, or no number, it could never

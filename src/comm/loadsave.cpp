@@ -61,8 +61,9 @@ struct ChannelLine
     }
 };
 
-// Queues the set line of a pass page. When a value would break it into several
-// lines the page gets none, and the rows holding such values are reported.
+// Queues the set line of a pass page. When a value would not stay one field of
+// it (a line break, a ',' or a ';') the page gets none, and the rows holding
+// such values are reported: a part of the page would set the wrong fields.
 // Returns the line queued, or an empty one.
 QByteArray queueChannelLine(MainWindow &window, int passIndex, const ChannelLine &channels)
 {
@@ -72,7 +73,7 @@ QByteArray queueChannelLine(MainWindow &window, int passIndex, const ChannelLine
         return line;
     }
     for (qsizetype i = 0; i < channels.values.size(); ++i)
-        if (holdsLineBreak(channels.values.at(i)))
+        if (breaksChannelField(channels.values.at(i)))
             queueRowLine(window, QByteArray(), channels.rows.at(i).first,
                          channels.rows.at(i).second);
     return line;
@@ -148,7 +149,9 @@ void MainWindow::saveParameters()
 
         if (!importInProgress) {
             // One line carries the whole pass page; the check cells only decide
-            // whether it is sent.
+            // whether it is sent. Tables built for another page, such as the
+            // off-screen ones of an import's Save, would overwrite the channel
+            // that the line numbers.
             ChannelLine channels;
             bool anyChecked = false;
             for (XmlNodeModel *model : std::as_const(channelModels)) {
@@ -163,7 +166,7 @@ void MainWindow::saveParameters()
                     channels.add(model, row);
                 }
             }
-            if (anyChecked)
+            if (anyChecked && channelModelsPass >= 0 && channelModelsPass == passIndex)
                 queueChannelLine(*this, passIndex, channels);
         } else if (ui->comboBox_8->currentText() == QLatin1String("RW6539")) {
             for (int index = 0; index < kImportedChannelPages; ++index)
@@ -225,6 +228,7 @@ bool MainWindow::buildChannelCommand(int index, QDomDocument *doc, const QString
         if (build != tabs)
             delete build;
     channelModels.clear();
+    channelModelsPass = -1;
     for (QDomNode node = page.firstChild(); !node.isNull(); node = node.nextSibling()) {
         auto *table = new QWidget(tabs);
         channelModels.append(new XmlNodeModel(node.toElement(), 9, table));

@@ -131,6 +131,7 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
     auto fail = [&] {
         doc->clear();
         buildChannelTabs(QDomElement(), page, layout, 1);
+        channelModelsPass = passIndex;
         return false;
     };
 
@@ -147,6 +148,7 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
             return fail();
         buildChannelTabs(first, page, layout, -1);
         passIndex = 0;
+        channelModelsPass = passIndex;
         return true;
     }
 
@@ -158,6 +160,7 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
     channelTabs = nullptr;
     channelModels.clear();
     buildChannelTabs(section, page, layout, 1);
+    channelModelsPass = passIndex;
     if (portOpened)
         loadChannels();
     return true;

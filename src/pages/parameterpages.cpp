@@ -220,6 +220,7 @@ void MainWindow::ReLoadTabWidget(QDomElement &modelElement, QTabWidget &tabs)
     lastPage = nullptr;
     lastPageLayout = nullptr;
     channelModels.clear();
+    channelModelsPass = -1;
     channelTabs = nullptr;
 
     const QDomNodeList pages = modelElement.childNodes();

@@ -188,6 +188,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     passIndex = -1;
     portOpened = 0;
     channelModels.clear();
+    channelModelsPass = -1;
     importInProgress = false;
 
     if (!loadModuleXml(moduleFileName, &moduleDoc, sectionModuleAll)) {

@@ -121,6 +121,10 @@ public:
     QDomDocument modelDoc;
     QList<XmlNodeModel *> parameterModels;
     QList<XmlNodeModel *> channelModels;
+    // The pass page that the tables of channelModels belong to, as the
+    // multichannel page built them; -1 while there are none, or while they
+    // are the off-screen tables of an import's Save, which no page shows.
+    int channelModelsPass = -1;
     QTranslator *appTranslator = nullptr;
     QTranslator *qtTranslator = nullptr;
     QTimer *pollTimer = nullptr;

@@ -62,6 +62,12 @@ XmlNodeModel *EngineRig::addTable(const QList<EngineRow> &rows, bool channelTabl
     return model;
 }
 
+void EngineRig::showPass(int pass)
+{
+    window->passIndex = pass;
+    window->channelModelsPass = pass;
+}
+
 void EngineRig::tick(int count)
 {
     for (int i = 0; i < count; ++i) {

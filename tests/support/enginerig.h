@@ -42,6 +42,9 @@ public:
 
     // A new table element with the given rows, shown as a parameter or a channel table.
     XmlNodeModel *addTable(const QList<EngineRow> &rows, bool channelTable = false);
+    // The channel tables added are those of this pass page, opened on the
+    // multichannel page.
+    void showPass(int pass);
 
     void tick(int count = 1);
     // Ticks until done() holds; returns the ticks used, or -1 past the limit.
