@@ -4,7 +4,7 @@
 //                  [--hidden 1] [--only paced|full] [--modes comm|conf|both]
 //                  [--history LINES] [--hex 1]
 //   bench_terminal --soak SECONDS
-//   bench_terminal --loopsend SECONDS [--modes comm|conf|both]
+//   bench_terminal --loopsend SECONDS [--modes comm|conf|both] [--line-end 0]
 //
 // The window runs in a temporary working folder that holds a copy of the
 // Model folder (DIR, or data/Model of the source tree); with --model the
@@ -28,10 +28,11 @@
 //
 // --loopsend runs only LoopSend of a 1 KB text every 10 ms into a far end
 // that reads at 115200-baud pace (in Configuration mode each round is a line
-// ending CR LF), and every tenth of the time the resident memory, what waits
-// in the port's queue, the Send count and what the far end has read. At the
-// end it closes the port with what still waits and prints the Send count
-// beside everything the far end got.
+// ending CR LF, or with --line-end 0 text that never ends its line), and every
+// tenth of the time the resident memory, what waits in the port's queue, what
+// the engine keeps of the line it sent, the Send count and what the far end
+// has read. At the end it closes the port with what still waits and prints the
+// Send count beside everything the far end got.
 #include "dataview.h"
 #include "framepacer.h"
 #include "mainwindow.h"
@@ -370,16 +371,16 @@ public:
 
     // LoopSend rounds of roundBytes every 10 ms into a far end that reads
     // 115200 baud's worth, from a thread of its own, for the given time.
-    void loopSend(int seconds, int mode, int roundBytes)
+    void loopSend(int seconds, int mode, int roundBytes, bool lineEnd)
     {
         prepare();
         MainWindowForm *ui = window->ui;
         window->workMode = mode;
         window->setBusy(0);
-        // A Configuration-mode round is a line: the engine keeps a line's
-        // bytes until its CR.
-        ui->checkBox_5->setChecked(mode == Configuration);
-        ui->checkBox_6->setChecked(mode == Configuration);
+        // A Configuration-mode round is a line, unless the run is about a
+        // line that never ends.
+        ui->checkBox_5->setChecked(mode == Configuration && lineEnd);
+        ui->checkBox_6->setChecked(mode == Configuration && lineEnd);
         ui->textEdit_3->setPlainText(
             QString::fromLatin1(textLines(roundBytes).replace('\r', ' ').replace('\n', ' ')));
         ui->lineEdit_2->setText(QStringLiteral("10"));
@@ -409,8 +410,8 @@ public:
             }
         });
 
-        std::printf("  %8s %8s %12s %12s %12s %12s %10s\n", "seconds", "RSS MB", "port queue",
-                    "Send count", "far end", "count-read", "KB/s out");
+        std::printf("  %8s %8s %12s %12s %12s %12s %12s %10s\n", "seconds", "RSS MB", "port queue",
+                    "line kept", "Send count", "far end", "count-read", "KB/s out");
         ui->checkBox_2->setChecked(true);
         const int report = qMax(1, seconds / 10);
         QElapsedTimer clock;
@@ -422,9 +423,10 @@ public:
             const double span = (clock.elapsed() - startMs) / 1000.0;
             const qint64 count = window->sentByteCount;
             const qint64 read = farEnd;
-            std::printf("  %8d %8.1f %12lld %12lld %12lld %12lld %10.1f\n", elapsed,
-                        residentKiB() / 1024.0, window->serialPort->bytesToWrite(), count, read,
-                        count - read, (count - lastCount) / span / 1000);
+            std::printf("  %8d %8.1f %12lld %12lld %12lld %12lld %12lld %10.1f\n", elapsed,
+                        residentKiB() / 1024.0, window->serialPort->bytesToWrite(),
+                        qint64(window->currentCommandLine.size()), count, read, count - read,
+                        (count - lastCount) / span / 1000);
             lastCount = count;
         }
         ui->checkBox_2->setChecked(false);
@@ -520,6 +522,7 @@ int main(int argc, char **argv)
     int loopSendSeconds = 0;
     int historyLines = 0;
     bool hex = false;
+    bool lineEnd = true;
     QString modes = QStringLiteral("both");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -545,6 +548,8 @@ int main(int argc, char **argv)
             historyLines = qMax(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--hex"))
             hex = args[i + 1].toInt() != 0;
+        else if (args[i] == QLatin1String("--line-end"))
+            lineEnd = args[i + 1].toInt() != 0;
     }
 
     TestFolder folder;
@@ -605,10 +610,12 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cannot open the pseudo-terminal again\n");
                 return 1;
             }
-            std::printf("%s mode, LoopSend of 1 KB every 10 ms into a 115200-baud far end for "
+            std::printf("%s mode, LoopSend of 1 KB%s every 10 ms into a 115200-baud far end for "
                         "%d s:\n",
-                        mode == Communication ? "Communication" : "Configuration", loopSendSeconds);
-            bench.loopSend(loopSendSeconds, mode, 1024);
+                        mode == Communication ? "Communication" : "Configuration",
+                        mode == Configuration && !lineEnd ? " without a line end" : "",
+                        loopSendSeconds);
+            bench.loopSend(loopSendSeconds, mode, 1024, lineEnd);
         }
         return 0;
     }

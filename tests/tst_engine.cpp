@@ -1,10 +1,16 @@
 // The command engine stepped tick by tick: dispatch, reply matching, time-out,
 // retry, give-up and completion, and what bad input does to it.
 
+#include "atprotocol.h"
 #include "enginerig.h"
 #include "mainwindow.h"
+#include "mainwindowform.h"
+#include "pty.h"
+#include "serialport.h"
 #include "xmlnodemodel.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -23,6 +29,14 @@ QString value(const XmlNodeModel *model, int row)
     return model->childValue(row, QStringLiteral("value"));
 }
 
+// One poll tick of a rig with a port, the far end reading what has come.
+void pollTick(EngineRig &rig)
+{
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(rig.window.get(), "serialTimerOut");
+    rig.pty->received();
+}
+
 } // namespace
 
 class TestEngine : public QObject
@@ -39,6 +53,7 @@ private slots:
     void timeoutZeroNeverRunsOut();
     void valueLineForAnotherCommand();
     void backspaceEditsTheLines();
+    void backspaceLeavesACutLine();
     void unawaitedLineForgetsTheCommand();
     void dispatchedLineNames_data();
     void dispatchedLineNames();
@@ -56,6 +71,8 @@ private slots:
     void failedLineHoldsTheOperation();
     void closeAndModeSwitchEndTheOperation_data();
     void closeAndModeSwitchEndTheOperation();
+    void lineWithoutEndIsKeptWithinBounds_data();
+    void lineWithoutEndIsKeptWithinBounds();
 };
 
 void TestEngine::loadSendsOneLineAtATime()
@@ -290,6 +307,34 @@ void TestEngine::backspaceEditsTheLines()
     QCOMPARE(rig.window->replyLine, QByteArray());
 }
 
+void TestEngine::backspaceLeavesACutLine()
+{
+    EngineRig rig;
+    rig.window->commandQueue = QByteArray(kMaxCommandLineBytes + 10, 'x');
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray(kMaxCommandLineBytes + 10, 'x'));
+    rig.deviceSends(QByteArray(kMaxReplyLineBytes + 10, 'y') + "\b\bz");
+    rig.tick();
+    // Back-spaced, either head would be joined to bytes whose start is gone.
+    QCOMPARE(rig.window->replyLine, QByteArray(kMaxReplyLineBytes, 'y'));
+    QCOMPARE(rig.window->currentCommandLine, QByteArray(kMaxCommandLineBytes, 'x'));
+
+    // The line's CR ends both; the next line is an exchange again.
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A")});
+    rig.window->commandQueue = "\rAT+A?\r\n";
+    rig.tick();
+    QCOMPARE(rig.takeSent(), QByteArray("\r"));
+    QVERIFY(rig.window->currentCommandLine.isEmpty());
+    rig.deviceSends("\r");
+    rig.tick();
+    QVERIFY(rig.window->replyLine.isEmpty());
+    QCOMPARE(rig.takeSent(), QByteArray("AT+A?\r"));
+    rig.deviceSends("+A:7\r\nOK\r\n");
+    rig.tick();
+    QCOMPARE(value(table, 0), QStringLiteral("7"));
+    QCOMPARE(rig.window->awaitingReply, 0);
+}
+
 void TestEngine::unawaitedLineForgetsTheCommand()
 {
     EngineRig rig;
@@ -313,6 +358,14 @@ void TestEngine::dispatchedLineNames_data()
     QTest::newRow("typed without prefix") << QByteArray("X?\r") << false << int(NoCommand);
     QTest::newRow("no row") << QByteArray("AT+Y?\r\n") << false << int(NoCommand);
     QTest::newRow("neither = nor ?") << QByteArray("AT+X\r\n") << false << int(NoCommand);
+    // The CR makes it one byte short of the bound.
+    QTest::newRow("longest line kept whole")
+        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 7, 'v') + "\r\n"
+        << true << int(SetCommand);
+    // Only its head is kept: it goes out, but could not be resent.
+    QTest::newRow("line cut at the bound")
+        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 6, 'v') + "\r\n"
+        << false << int(NoCommand);
 }
 
 void TestEngine::dispatchedLineNames()
@@ -759,6 +812,91 @@ void TestEngine::closeAndModeSwitchEndTheOperation()
     QCOMPARE(rig.window->operationStep, int(StepIdle));
     QCOMPARE(rig.window->pendingOperation, int(NoOperation));
     QCOMPARE(rig.window->transferMode, int(TransferNone));
+}
+
+void TestEngine::lineWithoutEndIsKeptWithinBounds_data()
+{
+    QTest::addColumn<int>("roundBytes");
+    QTest::addColumn<bool>("loopSend");
+    QTest::newRow("one Send") << int(3 * kMaxCommandLineBytes) << false;
+    QTest::newRow("LoopSend") << 1000 << true;
+}
+
+// Text sent without a CR, which an echoing device sends back without a CR:
+// every byte goes out, while what the engine keeps of either line stays
+// within its bound. A line after the end of it is still an exchange.
+void TestEngine::lineWithoutEndIsKeptWithinBounds()
+{
+    QFETCH(int, roundBytes);
+    QFETCH(bool, loopSend);
+
+    EngineRig rig;
+    QVERIFY(rig.openPort());
+    rig.window->setBusy(0);
+    XmlNodeModel *table = rig.addTable({row("Alpha", "A")});
+    MainWindowForm *ui = rig.window->ui;
+    ui->textEdit_3->setPlainText(QString(roundBytes, QLatin1Char('x')));
+    ui->lineEdit_2->setText(QStringLiteral("10"));
+    if (loopSend)
+        ui->checkBox_2->setChecked(true);
+    else
+        ui->pushButton_5->click();
+
+    qsizetype echoed = 0;
+    qsizetype longestKept = 0;
+    const auto idle = [&] {
+        return rig.window->commandQueue.isEmpty() && rig.window->txBuffer.isEmpty() &&
+               rig.window->serialPort->bytesToWrite() == 0 &&
+               rig.pty->received().size() == rig.window->sentByteCount;
+    };
+    int guard = 0;
+    while (++guard < 20000) {
+        if (loopSend && rig.window->sentByteCount >= 3 * kMaxCommandLineBytes)
+            ui->checkBox_2->setChecked(false);
+        pollTick(rig);
+        const QByteArray &got = rig.pty->received();
+        QVERIFY(rig.pty->write(got.mid(echoed)));
+        echoed = got.size();
+        QVERIFY(rig.window->currentCommandLine.size() <= kMaxCommandLineBytes);
+        QVERIFY(rig.window->replyLine.size() <= kMaxReplyLineBytes);
+        longestKept = qMax(longestKept, rig.window->currentCommandLine.size());
+        if (!ui->checkBox_2->isChecked() && idle() && rig.window->rxBuffer.isEmpty())
+            break;
+    }
+    QVERIFY(idle());
+    QVERIFY(rig.window->sentByteCount >= 3 * kMaxCommandLineBytes);
+    QCOMPARE(rig.pty->takeReceived(), QByteArray(rig.window->sentByteCount, 'x'));
+    QCOMPARE(longestKept, kMaxCommandLineBytes);
+    QCOMPARE(rig.window->awaitingReply, 0);
+
+    // The line ends, then a query goes out and its reply is matched.
+    ui->checkBox_5->setChecked(true);
+    ui->textEdit_3->clear();
+    ui->pushButton_5->click();
+    QVERIFY(rig.pty->waitFor([&](const QByteArray &bytes) {
+        pollTick(rig);
+        return bytes == "\r";
+    }));
+    pollTick(rig);
+    QVERIFY(rig.window->currentCommandLine.isEmpty());
+    QCOMPARE(rig.window->awaitingReply, 0);
+    ui->checkBox_6->setChecked(true);
+    ui->textEdit_3->setPlainText(QStringLiteral("AT+A?"));
+    ui->pushButton_5->click();
+    QVERIFY(rig.pty->waitFor([&](const QByteArray &bytes) {
+        pollTick(rig);
+        return bytes == "\rAT+A?\r";
+    }));
+    QCOMPARE(rig.window->awaitingReply, 1);
+    QCOMPARE(rig.window->currentCommand.name, QStringLiteral("Alpha"));
+    QVERIFY(rig.pty->write("AT+A?\r\n+A:42\r\nOK\r\n"));
+    QVERIFY(PtyPair::pumpUntil([&] {
+        pollTick(rig);
+        return rig.window->awaitingReply == 0;
+    }));
+    QCOMPARE(value(table, 0), QStringLiteral("42"));
+    QVERIFY(rig.window->currentCommandLine.isEmpty());
+    QVERIFY(rig.window->replyLine.isEmpty());
 }
 
 QTEST_MAIN(TestEngine)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 Q_DECLARE_METATYPE(ReplyKind)
 Q_DECLARE_METATYPE(StepReply)
 
@@ -28,7 +30,8 @@ private slots:
     void modelFromVersionLine_data();
     void modelFromVersionLine();
     void modelFamilies();
-    void replyLineIsCapped();
+    void linesKeptWithinBounds_data();
+    void linesKeptWithinBounds();
     void commandLines_data();
     void commandLines();
     void channelSetLines_data();
@@ -287,15 +290,62 @@ void TestEngineProtocol::modelFamilies()
     }
 }
 
-void TestEngineProtocol::replyLineIsCapped()
+void TestEngineProtocol::linesKeptWithinBounds_data()
 {
-    QByteArray line(kMaxReplyLineBytes - 1, 'x');
-    appendReplyByte(line, 'y');
-    QCOMPARE(line.size(), kMaxReplyLineBytes);
-    QCOMPARE(line.back(), 'y');
-    appendReplyByte(line, 'z');
-    QCOMPARE(line.size(), kMaxReplyLineBytes);
-    QCOMPARE(line.back(), 'y');
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qsizetype>("bound");
+    // Each byte is appended, except BS, which back-spaces backspaceBytes.
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<qsizetype>("backspaceBytes");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<bool>("cut");
+
+    const qsizetype reply = kMaxReplyLineBytes;
+    const qsizetype sent = kMaxCommandLineBytes;
+    const QByteArray nearlyFull(reply - 1, 'x');
+    QTest::newRow("below the bound") << QByteArray() << qsizetype(4) << QByteArray("abc")
+                                     << qsizetype(1) << QByteArray("abc") << false;
+    QTest::newRow("at the bound") << QByteArray() << qsizetype(4) << QByteArray("abcd")
+                                  << qsizetype(1) << QByteArray("abcd") << true;
+    QTest::newRow("bytes past the bound") << QByteArray() << qsizetype(4) << QByteArray("abcdef")
+                                          << qsizetype(1) << QByteArray("abcd") << true;
+    QTest::newRow("reply line, back-space") << QByteArray() << reply << QByteArray("+A:12\b3")
+                                            << qsizetype(1) << QByteArray("+A:13") << false;
+    QTest::newRow("sent line, back-space") << QByteArray("AT+A?\r") << sent << QByteArray("\b")
+                                           << qsizetype(2) << QByteArray("AT+A") << false;
+    QTest::newRow("back-space on an empty line")
+        << QByteArray() << sent << QByteArray("\b\b") << qsizetype(2) << QByteArray() << false;
+    QTest::newRow("back-space below the bound, then bytes")
+        << QByteArray("abc") << qsizetype(4) << QByteArray("\bxy") << qsizetype(2)
+        << QByteArray("axy") << false;
+    // Back-spaced, a cut line would join its head to bytes whose start is gone.
+    QTest::newRow("back-space leaves a cut line")
+        << QByteArray() << qsizetype(4) << QByteArray("abcdef\b\bxy") << qsizetype(2)
+        << QByteArray("abcd") << true;
+    QTest::newRow("reply line, real bound")
+        << nearlyFull << reply << QByteArray("yz\b") << qsizetype(1) << nearlyFull + 'y' << true;
+    QTest::newRow("sent line, CR fills the bound")
+        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r\by") << qsizetype(2)
+        << QByteArray(sent - 1, 'x') + '\r' << true;
+}
+
+void TestEngineProtocol::linesKeptWithinBounds()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qsizetype, bound);
+    QFETCH(QByteArray, edits);
+    QFETCH(qsizetype, backspaceBytes);
+
+    QByteArray line = start;
+    for (const char byte : std::as_const(edits)) {
+        if (byte == '\b')
+            backspaceLine(line, backspaceBytes, bound);
+        else
+            appendLineByte(line, byte, bound);
+        QVERIFY(line.size() <= bound);
+    }
+    QTEST(line, "kept");
+    QTEST(isCutLine(line, bound), "cut");
 }
 
 void TestEngineProtocol::commandLines_data()

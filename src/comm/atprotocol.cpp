@@ -59,10 +59,21 @@ int tickCount(const QString &cell, int fallback)
     return ok && count >= 0 ? count : fallback;
 }
 
-void appendReplyByte(QByteArray &line, char byte)
+bool isCutLine(const QByteArray &line, qsizetype bound)
 {
-    if (line.size() < kMaxReplyLineBytes)
+    return line.size() >= bound;
+}
+
+void appendLineByte(QByteArray &line, char byte, qsizetype bound)
+{
+    if (!isCutLine(line, bound))
         line.append(byte);
+}
+
+void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound)
+{
+    if (!isCutLine(line, bound))
+        line.chop(count);
 }
 
 QString lineText(const QByteArray &raw)

@@ -8,13 +8,24 @@
 // The AT line protocol of the command engine and the operation steps: pure
 // functions over the raw bytes and the texts of the lines.
 
-// A reply line longer than this is cut: a device that streams bytes without a
-// CR must not grow the line without bound. Every real reply is far shorter.
+// What the engine keeps of the reply line and of the line it sent is bounded:
+// a device that streams bytes without a CR, or a Send of text without one,
+// must not grow it without end. The longest real lines are a few KiB (a
+// channel reply for every pass page, the framed write-all of every parameter
+// of the largest model), so the bound leaves room for values far longer than
+// any editor lets through.
 constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
+constexpr qsizetype kMaxCommandLineBytes = 64 * 1024;
 
-// Appends an ordinary byte to the reply line being assembled, dropping it once
-// the line holds kMaxReplyLineBytes.
-void appendReplyByte(QByteArray &line, char byte);
+// A line that has reached its bound is cut: it keeps its head, and neither
+// further bytes nor back-spaces change it until it is emptied, so that what
+// is kept is always the start of the line as it went out or came in. The
+// bytes themselves still go on: out to the port, into the Data view.
+bool isCutLine(const QByteArray &line, qsizetype bound);
+// Appends a byte unless the line is cut.
+void appendLineByte(QByteArray &line, char byte, qsizetype bound);
+// Takes up to count bytes off the end unless the line is cut.
+void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound);
 
 // True when the text holds a CR or an LF. Sent inside a command line, the
 // rest would reach the device as lines of their own.

@@ -168,7 +168,7 @@ void MainWindow::engineReplyLines()
             continue;
         }
         if (byte != kCr) {
-            appendReplyByte(replyLine, byte);
+            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
             continue;
         }
         engineReplyLine();
@@ -182,9 +182,8 @@ void MainWindow::engineBackspace()
 {
     dataView->removeBeforeLast(2);
     // The BS itself was never appended to the line.
-    if (!replyLine.isEmpty())
-        replyLine.chop(1);
-    currentCommandLine.chop(2);
+    backspaceLine(replyLine, 1, kMaxReplyLineBytes);
+    backspaceLine(currentCommandLine, 2, kMaxCommandLineBytes);
 }
 
 // The complete line in replyLine, against the command in progress.
@@ -353,7 +352,7 @@ void MainWindow::engineDispatch()
         txBuffer.append(byte);
         if (byte == kLf)
             continue;
-        currentCommandLine.append(byte);
+        appendLineByte(currentCommandLine, byte, kMaxCommandLineBytes);
         if (byte != kCr)
             continue;
         if (operationStep != StepIdle) {
@@ -372,11 +371,15 @@ void MainWindow::engineDispatch()
 }
 
 // The record of the line just dispatched, from the rows that carry its command;
-// a line that names no row goes out all the same and nothing is awaited.
+// a line that names no row goes out all the same and nothing is awaited. So
+// does a line cut at the bound: it went out whole, but what is kept of it
+// could be neither resent nor matched as the sent line.
 void MainWindow::engineFillFromRows()
 {
     clearCommandRecord(currentCommand);
-    const DispatchedCommand dispatched = parseCommandLine(currentCommandLine);
+    const DispatchedCommand dispatched = isCutLine(currentCommandLine, kMaxCommandLineBytes)
+                                             ? DispatchedCommand()
+                                             : parseCommandLine(currentCommandLine);
     bool matched = false;
     if (!dispatched.name.isEmpty() && dispatched.name.size() + 4 < currentCommandLine.size()) {
         currentCommand.kind = dispatched.kind;

@@ -277,7 +277,7 @@ QByteArray MainWindow::stepReplyLines()
         if (byte == kLf)
             continue;
         if (byte != kCr) {
-            appendReplyByte(replyLine, byte);
+            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
             continue;
         }
         replyLine.append(byte);
