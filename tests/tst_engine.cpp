@@ -465,6 +465,16 @@ void TestEngine::channelReplyFillsThePassPage()
     rig.deviceSends("+CHANNEL:4,1,1,1,1;\r\n");
     rig.tick();
     QCOMPARE(value(serial, 0), QStringLiteral("3"));
+
+    // Tables built for no page shown (an import's off-screen build) take
+    // nothing of the shown page's channel.
+    rig.window->channelModelsPass = -1;
+    rig.window->commandQueue = "AT+CHANNEL?\r\n";
+    rig.tick();
+    rig.deviceSends("+CHANNEL:2,7,7,7,7;\r\n");
+    rig.tick();
+    QCOMPARE(value(serial, 0), QStringLiteral("3"));
+    QCOMPARE(value(line, 0), QStringLiteral("9600"));
 }
 
 void TestEngine::badInputLeavesTheEngineWorking_data()

@@ -220,7 +220,9 @@ void MainWindow::engineReplyLine()
                 (ui->comboBox_7->currentIndex() == ZigBeeDevice && transferMode == TransferRead))
                 success = true;
         });
-        if (passIndex >= 0 && isChannelValueName(reply.name))
+        // Only the tables of the pass page shown take its channel: the
+        // off-screen tables an import leaves behind belong to none.
+        if (passIndex >= 0 && channelModelsPass == passIndex && isChannelValueName(reply.name))
             applyChannelValues(channelModels, reply.value, passIndex);
         break;
     case ReplyKind::Ignored:

@@ -37,9 +37,9 @@ QString channelWireValue(const XmlNodeModel *model, int row)
     return value;
 }
 
-// Queues a row's line. A row whose cells would break the line into several
-// (a CR or LF in its command or value) gets none and is reported instead, so
-// nothing of it reaches the device.
+// Queues a row's line. A row whose cells would break the line (a CR or LF in
+// its command or value, or a channel value holding the channel line's ',' or
+// ';') gets none and is reported instead, so nothing of it reaches the device.
 void queueRowLine(MainWindow &window, const QByteArray &line, const XmlNodeModel *model, int row)
 {
     if (line.isEmpty())
