@@ -47,12 +47,7 @@ Figure timeOf(int rounds, const std::function<void()> &work)
 // What QDom writes for doc in the writer's form: UTF-8, an indent of 4.
 QByteArray serialised(const QDomDocument &doc)
 {
-    QByteArray text;
-    QTextStream stream(&text, QIODevice::WriteOnly);
-    stream.setEncoding(QStringConverter::Utf8);
-    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return text;
+    return xmlWrittenText(doc).toUtf8();
 }
 
 void print(const char *what, const Figure &f, const Figure &base)

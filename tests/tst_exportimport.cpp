@@ -796,6 +796,24 @@ private:
         window()->ui->importBtn->click();
     }
 
+    // Opens channel 3 from the tree, sets its rate to 19200 and saves: one
+    // line goes out, channel 3's own.
+    void saveChannel3With19200()
+    {
+        const int loaded = int(session->log->lines().count(kLoaded));
+        doubleClickChannel(window(), 3);
+        waitForCount(kLoaded, loaded + 1);
+        XmlNodeModel *first = window()->channelModels.first();
+        QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
+        session->dtu.clearHistory();
+        window()->ui->pushButton_6->click();
+        QVERIFY(session->waitForLog(kSaved));
+        const QList<QByteArray> lines = session->dtu.lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith("AT+CHANNEL=3,"));
+        QVERIFY(lines.first().contains(",19200,"));
+    }
+
     static inline const QString kLoaded = QStringLiteral("Load Parameter: Completed!");
     static inline const QString kSaved = QStringLiteral("Save Parameter: Completed!");
     static inline const QString kNothing = QStringLiteral("ERROR: Please select parameter!");
@@ -983,17 +1001,7 @@ private slots:
         QVERIFY(session->log->has(kNothing));
 
         // A channel opened from the tree is saved as before.
-        doubleClickChannel(window(), 3);
-        waitForCount(kLoaded, 2);
-        XmlNodeModel *first = window()->channelModels.first();
-        QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
-        session->dtu.clearHistory();
-        window()->ui->pushButton_6->click();
-        QVERIFY(session->waitForLog(kSaved));
-        const QList<QByteArray> lines = session->dtu.lines();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first().startsWith("AT+CHANNEL=3,"));
-        QVERIFY(lines.first().contains(",19200,"));
+        saveChannel3With19200();
         QCOMPARE(session->dtu.channelValues(0), deviceChannel0);
     }
 
@@ -1004,18 +1012,7 @@ private slots:
         start(QStringLiteral("RW6539"), QStringLiteral("RW6539 telvar_v2.0"));
         importFrom(QString());
         QVERIFY(!window()->importInProgress);
-
-        doubleClickChannel(window(), 3);
-        waitForCount(kLoaded, 2);
-        XmlNodeModel *first = window()->channelModels.first();
-        QVERIFY(first->setData(first->index(2, 2), QStringLiteral("19200"), Qt::EditRole));
-        session->dtu.clearHistory();
-        window()->ui->pushButton_6->click();
-        QVERIFY(session->waitForLog(kSaved));
-        const QList<QByteArray> lines = session->dtu.lines();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first().startsWith("AT+CHANNEL=3,"));
-        QVERIFY(lines.first().contains(",19200,"));
+        saveChannel3With19200();
     }
 };
 
