@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QList>
 #include <QPushButton>
 #include <QThread>
 
@@ -36,6 +38,25 @@ void pumpOnce()
 
 PtyPair::PtyPair()
 {
+    // QtSerialPort closes a device before it drops the device's lock file, so
+    // a test process running beside this one may give back a pty whose lock
+    // it still holds for a moment, and a port opened on it then fails. Such a
+    // pair is held open, out of the way, until a pair without a lock is found.
+    QList<int> setAside;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        openPair();
+        if (!isOpen() || !lockedByAnother())
+            break;
+        setAside << master << slave;
+        master = slave = -1;
+        path.clear();
+    }
+    for (const int fd : std::as_const(setAside))
+        ::close(fd);
+}
+
+void PtyPair::openPair()
+{
     // The same pair as openpty() gives; <pty.h> is shadowed by this header.
     master = posix_openpt(O_RDWR | O_NOCTTY);
     char name[256] = {};
@@ -51,6 +72,18 @@ PtyPair::PtyPair()
         closeDevice();
         path.clear();
     }
+}
+
+bool PtyPair::lockedByAnother() const
+{
+    // QtSerialPort's lock file: "LCK.." and the name below /dev with "_" for
+    // "/", in the first of these folders that it may write.
+    QString lockName = path;
+    lockName.remove(0, QStringLiteral("/dev/").size()).replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *folder : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"})
+        if (QFileInfo::exists(QLatin1String(folder) + QStringLiteral("/LCK..") + lockName))
+            return true;
+    return false;
 }
 
 PtyPair::~PtyPair()

@@ -52,6 +52,8 @@ public:
     void closeDevice();
 
 private:
+    void openPair();
+    bool lockedByAnother() const;
     void drain();
 
     int master = -1;
