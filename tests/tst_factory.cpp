@@ -1,3 +1,4 @@
+#include "factorydocument.h"
 #include "factorypattern.h"
 #include "mainwindow.h"
 #include "pf_dialog.h"

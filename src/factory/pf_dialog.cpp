@@ -1,5 +1,6 @@
 #include "pf_dialog.h"
 
+#include "factorydocument.h"
 #include "factorypattern.h"
 #include "pf_dialog_element.h"
 #include "ui_pf_dialog.h"
