@@ -222,7 +222,7 @@ void MainWindow::engineReplyLine()
         });
         // Only the tables of the pass page shown take its channel: the
         // off-screen tables an import leaves behind belong to none.
-        if (passIndex >= 0 && channelModelsPass == passIndex && isChannelValueName(reply.name))
+        if (channelTablesShown() && isChannelValueName(reply.name))
             applyChannelValues(channelModels, reply.value, passIndex);
         break;
     case ReplyKind::Ignored:

@@ -166,7 +166,7 @@ void MainWindow::saveParameters()
                     channels.add(model, row);
                 }
             }
-            if (anyChecked && channelModelsPass >= 0 && channelModelsPass == passIndex)
+            if (anyChecked && channelTablesShown())
                 queueChannelLine(*this, passIndex, channels);
         } else if (ui->comboBox_8->currentText() == QLatin1String("RW6539")) {
             for (int index = 0; index < kImportedChannelPages; ++index)

@@ -332,7 +332,7 @@ ZigbeeDecision ZigbeeReplyWindow::judge()
             continue;
         if (firstFit < 0)
             firstFit = at;
-        othersFit = othersFit || !opened || !sameRequest(frame.state, awaited);
+        othersFit = othersFit || !sameRequest(frame.state, awaited);
     }
     // Whichever frame the burst answers, the oldest of those it can answer,
     // or the oldest it fits, is answered now or never: the module keeps to
@@ -342,7 +342,7 @@ ZigbeeDecision ZigbeeReplyWindow::judge()
         return ZigbeeDecision();
     }
     owed.remove(0, firstFit + 1);
-    if (othersFit)
+    if (!opened || othersFit)
         return ZigbeeDecision();
     opened = false;
     return zigbeeDecide(bytes, awaited);

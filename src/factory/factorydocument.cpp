@@ -30,11 +30,6 @@ XmlSize writtenSize(const FactoryRequest &request, int first, int last)
     return xmlTextSize(xmlWrittenText(doc).toUtf8());
 }
 
-bool withinLimits(const XmlSize &size)
-{
-    return size.content <= kMaxXmlFileSize && size.bytes <= kMaxXmlFileBytes;
-}
-
 } // namespace
 
 bool buildFactoryDocument(QDomDocument *doc, const FactoryRequest &request, int first, int last)
@@ -97,7 +92,7 @@ XmlSize factoryFileSize(const FactoryRequest &request)
         for (const RowText &text : texts)
             second.push_back(request.fieldText(page, QLatin1String(text.key), start + 1).size());
     }
-    for (int n = start + 2; n <= end && withinLimits(size); ++n) {
+    for (int n = start + 2; n <= end && xmlSizeProblem(size).isEmpty(); ++n) {
         qint64 longer = 0;
         auto length = second.cbegin();
         for (int page = 0; page < request.pages; ++page) {

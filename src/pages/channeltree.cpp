@@ -131,7 +131,6 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
     auto fail = [&] {
         doc->clear();
         buildChannelTabs(QDomElement(), page, layout, 1);
-        channelModelsPass = passIndex;
         return false;
     };
 
@@ -146,9 +145,8 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
         const QDomElement first = root.firstChildElement(QStringLiteral("pass0"));
         if (!tableCounts(first))
             return fail();
-        buildChannelTabs(first, page, layout, -1);
         passIndex = 0;
-        channelModelsPass = passIndex;
+        buildChannelTabs(first, page, layout, -1);
         return true;
     }
 
@@ -160,7 +158,6 @@ bool MainWindow::loadPassPage(const QString &fileName, QDomDocument *doc, const 
     channelTabs = nullptr;
     channelModels.clear();
     buildChannelTabs(section, page, layout, 1);
-    channelModelsPass = passIndex;
     if (portOpened)
         loadChannels();
     return true;
@@ -177,6 +174,7 @@ void MainWindow::buildChannelTabs(const QDomElement &element, QWidget *page, QGr
     // all the same, the tables get no columns.
     const TableCounts counts = tableCounts(element).value_or(TableCounts{});
     channelModels.clear();
+    channelModelsPass = passIndex;
 
     // Tables without a tab belong to the tab widget, hidden, and go with it.
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {

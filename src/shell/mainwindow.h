@@ -125,6 +125,8 @@ public:
     // multichannel page built them; -1 while there are none, or while they
     // are the off-screen tables of an import's Save, which no page shows.
     int channelModelsPass = -1;
+    // The tables of channelModels are those of the pass page shown.
+    bool channelTablesShown() const { return passIndex >= 0 && channelModelsPass == passIndex; }
     QTranslator *appTranslator = nullptr;
     QTranslator *qtTranslator = nullptr;
     QTimer *pollTimer = nullptr;
