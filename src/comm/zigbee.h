@@ -139,9 +139,9 @@ private:
     qint64 burstStartNs = 0;
     int quiet = 0;
     int quietLimit = zigbeeQuietTicks(0);
-    // Ticks since the last frame went out, and how long after it a late
-    // reply is still looked for once no exchange runs.
-    int ticksSinceFrame = 0;
+    // Ticks since the last frame went out or the last burst was judged, and
+    // how long a late reply is still looked for once no exchange runs.
+    int idleTicks = 0;
     int lateTicks = 0;
 };
 

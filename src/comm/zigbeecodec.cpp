@@ -280,7 +280,7 @@ void ZigbeeReplyWindow::open(const ZigbeeReplyState &state, qint64 sentNs, qint3
     owed.append({state, sentNs});
     if (owed.size() > OwedFramesKept)
         owed.removeFirst();
-    ticksSinceFrame = 0;
+    idleTicks = 0;
     lateTicks = qMax(LateTimeouts * qMax(timeoutTicks, 0), LateTicksAtLeast);
 }
 
@@ -305,8 +305,8 @@ void ZigbeeReplyWindow::take(char byte, qint64 nowNs)
 
 ZigbeeDecision ZigbeeReplyWindow::tick()
 {
-    if (ticksSinceFrame < lateTicks)
-        ++ticksSinceFrame;
+    if (idleTicks < lateTicks)
+        ++idleTicks;
     if (burst.isEmpty() || ++quiet < quietLimit)
         return ZigbeeDecision();
     return judge();
@@ -317,7 +317,7 @@ ZigbeeDecision ZigbeeReplyWindow::judge()
     const QByteArray bytes = std::exchange(burst, QByteArray());
     quiet = 0;
     // A module still answering late is still looked at.
-    ticksSinceFrame = 0;
+    idleTicks = 0;
     // The frames that had gone out when the burst began.
     qsizetype inTime = 0;
     while (inTime < owed.size() && owed.at(inTime).earliestNs <= burstStartNs)
@@ -350,5 +350,5 @@ ZigbeeDecision ZigbeeReplyWindow::judge()
 
 bool ZigbeeReplyWindow::awaitsLateReply() const
 {
-    return !burst.isEmpty() || (!owed.isEmpty() && ticksSinceFrame < lateTicks);
+    return !burst.isEmpty() || (!owed.isEmpty() && idleTicks < lateTicks);
 }

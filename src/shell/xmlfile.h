@@ -36,11 +36,11 @@ bool loadXmlDocument(const QString &fileName, QDomDocument *doc);
 // Writes doc as UTF-8 with an indent of 4, replacing fileName only once the
 // whole text has been written; where the folder takes no new file, the file
 // is written in place, and a write that fails part way puts the old bytes
-// back. A document the loader would refuse or fail to
-// parse (a character XML 1.0 cannot hold, a document type declaration, the
-// limits above), and a target that exists but is no regular file (a pipe, a
-// device, a folder, a link to one), are not written: the "Save Error" box
-// says what is wrong and the file stays as it was.
+// back. A document the loader would refuse or fail to parse (a character XML
+// 1.0 cannot hold, a document type declaration, the limits above), and a
+// target that exists but is no regular file (a pipe, a device, a folder, a
+// link to one), are not written: the "Save Error" box says what is wrong and
+// the file stays as it was.
 bool saveXmlDocument(const QString &fileName, QDomDocument &doc);
 
 // The size of text without the layout between its tags: every run of blanks,
