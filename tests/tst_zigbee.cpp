@@ -9,6 +9,7 @@
 #include "terminal.h"
 #include "testsupport.h"
 #include "xmlnodemodel.h"
+#include "zigbeerig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,25 +24,6 @@ QByteArray hex(const char *digits)
     return QByteArray::fromHex(digits);
 }
 
-// A window with the ZigBee fixture model; the Type list gets the ZigBee entry
-// that the form does not offer.
-std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType = true)
-{
-    folder.addFixture(QStringLiteral("zigbee/module.xml"), QStringLiteral("Model/module.xml"));
-    folder.addFixture(QStringLiteral("zigbee/ZB01.xml"), QStringLiteral("Model/ZB01.xml"));
-    folder.addFixture(QStringLiteral("zigbee/ZB52.xml"), QStringLiteral("Model/ZB52.xml"));
-    folder.addFixture(QStringLiteral("zigbee/tree.xml"), QStringLiteral("Model/tree.xml"));
-    auto window = makeWindow();
-    if (zigbeeType) {
-        window->ui->comboBox_7->addItem(QStringLiteral("ZigBee"));
-        window->ui->comboBox_7->setCurrentIndex(ZigBeeDevice);
-    } else {
-        window->ui->comboBox_8->setCurrentIndex(0);
-    }
-    window->ui->textEdit->clear();
-    return window;
-}
-
 // A window awaiting the power read, its frame just gone out (there is no port).
 std::unique_ptr<MainWindow> awaitingPowerRead(TestFolder &folder)
 {
@@ -53,46 +35,6 @@ std::unique_ptr<MainWindow> awaitingPowerRead(TestFolder &folder)
     window->zigbeeCommand = "fc00910d342b";
     window->awaitZigbeeReply();
     return window;
-}
-
-QString valueOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return model->childValue(row, QStringLiteral("value"));
-        }
-    }
-    return QString();
-}
-
-void setValue(MainWindow &window, const QString &command, const QString &value)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                model->setChildValue(row, QStringLiteral("value"), value);
-        }
-    }
-}
-
-// The row of the command, as (model, row).
-QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return {model, row};
-        }
-    }
-    return {nullptr, -1};
-}
-
-// Pumps the event loop, with the module answering on its own, until the
-// window's baud-rate scan has stopped.
-bool scanStops(MainWindow &window, int timeoutMs = 60000)
-{
-    return PtyPair::pumpUntil([&] { return window.baudScanActive == 0; }, timeoutMs);
 }
 
 // A ZigBee window on the pty whose scan has found the module at its rate.
@@ -136,94 +78,12 @@ void tick(MainWindow &window)
     window.runCommandEngine();
 }
 
-bool invoke(MainWindow &window, const char *slot)
-{
-    return QMetaObject::invokeMethod(&window, slot);
-}
-
-QStringList logLines(MainWindow &window)
-{
-    QStringList lines = window.ui->textEdit->toPlainText().split(QLatin1Char('\n'));
-    lines.removeAll(QString());
-    return lines;
-}
-
-// The port speed of a rate text of the tests.
-speed_t speedOf(const QString &rate)
-{
-    if (rate == QLatin1String("2400"))
-        return B2400;
-    if (rate == QLatin1String("9600"))
-        return B9600;
-    return B115200;
-}
-
-// A ZigBee window on the pty whose port stands at the module's rate, opened
-// without the scan; the module paces its bytes at that rate, or, instant,
-// hands them over as fast as the pty takes them.
-std::unique_ptr<MainWindow> pacedWindow(TestFolder &folder, PtyPair &pty, ScriptedZigbee &module,
-                                        const QString &rate, bool instant = false)
-{
-    module.setRate(speedOf(rate));
-    module.setPaced(true);
-    module.setInstant(instant);
-    if (!module.attach(pty.masterFd()))
-        return nullptr;
-    auto window = zigbeeWindow(folder);
-    if (!window->openSerialPort(pty.slavePath(), rate, QStringLiteral("8"), QStringLiteral("None"),
-                                QStringLiteral("1"), QStringLiteral("None"), 0))
-        return nullptr;
-    return window;
-}
-
-// A short time-out for the rate: a frame of seven bytes and a reply of
-// twelve on the line, the quiet line the reply is read after, and room.
-int shortTimeout(const QString &rate)
-{
-    if (rate == QLatin1String("2400"))
-        return 160;
-    if (rate == QLatin1String("9600"))
-        return 80;
-    return 50;
-}
-
 // The delay of a late module: its reply to a try comes after that try's
 // time-out, and before the next try's runs out (a tick is about a
 // millisecond); on a slow machine it may still come in time.
 int lateDelay(int timeout)
 {
     return timeout + 20;
-}
-
-// Only the rows of these commands take part in a Load or a Save (batch mode
-// keeps the check cells as set here), each with the time-out.
-void takePart(MainWindow &window, const QList<QByteArray> &commands, int timeout)
-{
-    window.batchMode = 1;
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            const bool part =
-                commands.contains(model->childValue(row, QStringLiteral("command")).toLatin1());
-            model->setRowChecked(row, part ? 2 : 0);
-            if (part)
-                model->setChildValue(row, QStringLiteral("timeout"), QString::number(timeout));
-        }
-    }
-}
-
-// Every queued line has been settled or given up (the LF behind the last one
-// may stay queued).
-bool engineIdle(const MainWindow &window)
-{
-    return window.commandQueue.size() <= 1 && window.currentCommandLine.isEmpty() &&
-           window.txBuffer.isEmpty() && window.awaitingReply == 0 &&
-           window.replyError == NoReplyError && window.timeWaitCountdown == 0;
-}
-
-QString failureLine(MainWindow &window, const QByteArray &command)
-{
-    const auto row = rowOf(window, QString::fromLatin1(command));
-    return row.first->childValue(row.second, QStringLiteral("name")) + QStringLiteral(" ERROR!");
 }
 
 } // namespace
@@ -649,11 +509,12 @@ void tst_Zigbee::replyWindow_data()
 {
     QTest::addColumn<QStringList>("steps");
 
-    // Reads at 9600 baud. Steps: "open <command>" (its frame goes out: a
-    // first try, or a resend of the same command), "close" (the engine has
-    // given the row up), "wait <ms>", "queued" (the port still holds bytes of
-    // the frame), "bytes <hex>" (arrive now), "quiet <reply line, or - for
-    // none>" (the line stays quiet until the bytes are judged), "ticks <count>".
+    // Reads at 9600 baud on line A. Steps: "open <command>" (its frame goes
+    // out: a first try, or a resend of the same command), "close" (the
+    // engine has given the row up), "line <name>" (the port is reopened on
+    // that line), "wait <ms>", "queued" (the port still holds bytes of the
+    // frame), "bytes <hex>" (arrive now), "quiet <reply line, or - for none>"
+    // (the line stays quiet until the bytes are judged), "ticks <count>".
     const QString key = QStringLiteral("AT+fc33d4a1a201:3C4D");
     const QString shortAddress = QStringLiteral("AT+fc009104c4d4:BEEF");
     QTest::newRow("a reply") << QStringList{"open fc33d4a1a201", "wait 10", "bytes 3c4d",
@@ -692,10 +553,53 @@ void tst_Zigbee::replyWindow_data()
                        "wait 10",
                        "bytes beef",
                        "quiet " + shortAddress};
-    QTest::newRow("a try answered in no form leaves no late reply")
-        << QStringList{"open fc33d4a1a201", "wait 10",    "bytes 5a3c4d",
-                       "quiet -",           "close",      "open fc009104c4d4",
-                       "wait 10",           "bytes beef", "quiet " + shortAddress};
+    // The key's reply may still come: the short address cannot be told from it.
+    QTest::newRow("a try answered in no form gives nothing up")
+        << QStringList{"open fc33d4a1a201", "wait 10", "bytes 5a3c4d", "quiet -", "close",
+                       "open fc009104c4d4", "wait 10", "bytes beef",   "quiet -"};
+    QTest::newRow("a stray byte on its own gives nothing up")
+        << QStringList{"open fc33d4a1a201",
+                       "close",
+                       "open fc009104c4d4",
+                       "wait 10",
+                       "bytes 5a",
+                       "quiet -",
+                       "wait 30",
+                       "bytes 3c4d",
+                       "quiet -",
+                       "bytes beef",
+                       "quiet " + shortAddress};
+    QTest::newRow("a repeat of the last reply is not the next row's")
+        << QStringList{"open fc00910d342b",  "wait 10",
+                       "bytes 1011121314c8", "quiet AT+fc00910d342b:-56",
+                       "open fc00910bcbeb",  "wait 10",
+                       "bytes 1011121314c8", "quiet -",
+                       "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
+    QTest::newRow("a reply given twice in one burst")
+        << QStringList{"open fc33d4a1a201", "wait 10", "bytes 3c4d3c4d", "quiet " + key};
+    QTest::newRow("a reply given twice is not a longer reply of the next row") << QStringList{
+        "open fc33d4a1a201", "close",   "open fc0092a1b37d", "wait 10",
+        "bytes 3c4d3c4d",    "quiet -", "bytes 20210b22",    "quiet AT+fc0092a1b37d:0B"};
+    QTest::newRow("a reopening on the same line keeps what is owed") << QStringList{
+        "open fc33d4a1a201", "close",   "line A",     "open fc009104c4d4",    "wait 10",
+        "bytes 3c4d",        "quiet -", "bytes beef", "quiet " + shortAddress};
+    QTest::newRow("each line keeps its own") << QStringList{"open fc33d4a1a201",
+                                                            "close",
+                                                            "line B",
+                                                            "open fc009104c4d4",
+                                                            "wait 10",
+                                                            "bytes beef",
+                                                            "quiet " + shortAddress,
+                                                            "line A",
+                                                            "open fc009103a3b3",
+                                                            "wait 10",
+                                                            "bytes 3c4d",
+                                                            "quiet -",
+                                                            "bytes 5a17",
+                                                            "quiet AT+fc009103a3b3:5A17"};
+    QTest::newRow("a resend still queued leaves the first frame's reply")
+        << QStringList{"open fc33d4a1a201", "wait 10",     "open fc33d4a1a201", "queued",
+                       "bytes 3c4d",        "quiet " + key};
     QTest::newRow("an answer to a later frame: none to an earlier one follows") << QStringList{
         "open fc00910bcbeb", "open fc33d4a1a201",  "wait 10",
         "bytes 3c4d",        "quiet " + key,       "open fc00910bcbeb",
@@ -723,6 +627,7 @@ void tst_Zigbee::replyWindow()
     QFETCH(QStringList, steps);
     constexpr qint32 rate = 9600;
     ZigbeeReplyWindow window;
+    window.lineOpened(QStringLiteral("A"), rate);
     qint64 now = 1000000000;
     for (const QString &step : std::as_const(steps)) {
         const QString what = step.section(QLatin1Char(' '), 0, 0);
@@ -732,9 +637,11 @@ void tst_Zigbee::replyWindow()
             state.zigbeeType = true;
             state.transferMode = TransferRead;
             state.command = arg.toLatin1();
-            window.open(state, now, rate, 100);
+            window.open(state, now, 100);
         } else if (what == QLatin1String("close")) {
             window.close();
+        } else if (what == QLatin1String("line")) {
+            window.lineOpened(arg, rate);
         } else if (what == QLatin1String("wait")) {
             now += arg.toLongLong() * 1000000;
         } else if (what == QLatin1String("queued")) {
@@ -1476,9 +1383,7 @@ void tst_Zigbee::loadAndSaveEveryCommand()
     // what the module holds.
     module.clearHistory();
     QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
-    QVERIFY(PtyPair::pumpUntil(
-        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
-        30000));
+    QVERIFY(loadCompletes(*window, 30000));
     for (const QByteArray &command : ScriptedZigbee::commands()) {
         const bool readable = ScriptedZigbee::isReadable(command);
         if (readable)
@@ -1675,11 +1580,11 @@ void tst_Zigbee::misbehavingModule_data()
 }
 
 // A value is taken only from bytes that are wholly one reply to the frame
-// just sent: a reply of the module's own bytes alone (the key, the short
-// address, the PAN ID acknowledgement) cannot be told apart from a stray or a
-// second copy beside it and ends in the row's failure; a reply of a known form
-// (the role, the acknowledgements that carry the value or a fixed text) is
-// found wherever it starts.
+// just sent, or that reply given twice: a reply of the module's own bytes
+// alone (the key, the short address, the PAN ID acknowledgement) cannot be
+// told apart from a stray byte beside it and ends in the row's failure; a
+// reply of a known form (the role, the acknowledgements that carry the value
+// or a fixed text) is found wherever it starts.
 void tst_Zigbee::misbehavingModule()
 {
     QFETCH(QString, rate);
@@ -1710,7 +1615,9 @@ void tst_Zigbee::misbehavingModule()
     auto expected = [&](bool ownBytesOnly) {
         if (!timely)
             return Outcome::Either;
-        return ownBytesOnly ? Outcome::Error : Outcome::Value;
+        const bool stray = fault == ScriptedZigbee::Fault::StrayBefore ||
+                           fault == ScriptedZigbee::Fault::StrayAfter;
+        return ownBytesOnly && stray ? Outcome::Error : Outcome::Value;
     };
     auto check = [&](const QByteArray &command, Outcome outcome, const QString &value,
                      const QString &before) {
@@ -1734,9 +1641,7 @@ void tst_Zigbee::misbehavingModule()
         before.insert(command, valueOf(*window, QString::fromLatin1(command)));
     takePart(*window, loaded, timeout);
     QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
-    QVERIFY(PtyPair::pumpUntil(
-        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
-        30000));
+    QVERIFY(loadCompletes(*window, 30000));
     check(role, expected(false), QStringLiteral("Coordinator"), before.value(role));
     check(key, expected(true), module.value(key), before.value(key));
     check(shortAddress, expected(true), module.value(shortAddress), before.value(shortAddress));
@@ -1818,9 +1723,7 @@ void tst_Zigbee::lateModule()
     }
     takePart(*window, rows, timeout);
     QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
-    QVERIFY(PtyPair::pumpUntil(
-        [&] { return logLines(*window).contains(QStringLiteral("Load Parameter: Completed!")); },
-        60000));
+    QVERIFY(loadCompletes(*window, 60000));
     for (const QByteArray &command : rows) {
         const bool failed = logLines(*window).contains(failureLine(*window, command));
         const QString shown = valueOf(*window, QString::fromLatin1(command));

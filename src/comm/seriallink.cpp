@@ -106,6 +106,14 @@ bool MainWindow::openSerialPort(const QString &port, const QString &baudRate,
     serialPort->setStopBits(settings.stopBits);
     serialPort->setFlowControl(settings.flowControl);
     serialPort->setTimeout(portTimeoutMs(baudRate));
+    // The module on this line still answers what it took before a close.
+    zigbeeReply.lineOpened(QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(device)
+                               .arg(settings.baudRate)
+                               .arg(settings.dataBits)
+                               .arg(int(settings.parity))
+                               .arg(int(settings.stopBits)),
+                           serialPort->baudRate());
 
     if (mode == SerialPort::Polling && !pollTimer) {
         ticksSinceSend = 0;
@@ -122,6 +130,7 @@ bool MainWindow::openSerialPort(const QString &port, const QString &baudRate,
 
 bool MainWindow::closeSerialPort()
 {
+    zigbeeReply.lineClosed();
     if (pollTimer) {
         pollTimer->stop();
         disconnect(pollTimer, &QTimer::timeout, this, &MainWindow::serialTimerOut);
@@ -133,9 +142,6 @@ bool MainWindow::closeSerialPort()
         rxBuffer.clear();
         displayPending.clear();
     }
-    // Nothing that comes on the next port, or at the next rate, answers a
-    // frame sent on this one.
-    zigbeeReply.reset();
     if (serialPort) {
         serialPort->close();
         // What the line took up to the close; what was still queued never went out.

@@ -68,8 +68,7 @@ void MainWindow::awaitZigbeeReply()
 {
     const ZigbeeReplyState state = replyState(*this);
     if (zigbeeExchangeOwnsBytes(state))
-        zigbeeReply.open(state, nowNs(), serialPort ? serialPort->baudRate() : 0,
-                         currentCommand.timeout);
+        zigbeeReply.open(state, nowNs(), currentCommand.timeout);
     else
         zigbeeReply.close();
 }
@@ -87,15 +86,19 @@ void MainWindow::zigbeeWriteParameter()
 
 void MainWindow::zigbeeDecodeReply()
 {
-    if (workMode == Communication)
-        return;
-    if (ui->comboBox_7->currentIndex() == ZigBeeDevice && transferMode == TransferWrite)
+    const bool communication = workMode == Communication;
+    if (!communication && ui->comboBox_7->currentIndex() == ZigBeeDevice &&
+        transferMode == TransferWrite)
         zigbeeValue.removeIf(isCr);
     if (rxBuffer.isEmpty() ||
         !(zigbeeExchangeOwnsBytes(replyState(*this)) || zigbeeReply.awaitsLateReply()))
         return;
+    // A late reply is followed in Communication mode too, so that what the
+    // module still owes is known when Configuration mode comes back; the
+    // bytes stay the terminal's.
     const char byte = rxBuffer.back();
-    rxBuffer.chop(1);
+    if (!communication)
+        rxBuffer.chop(1);
     const qint64 now = nowNs();
     // The module cannot answer a frame that is still on its way out.
     if (zigbeeReply.isOpen() && serialPort && serialPort->bytesToWrite() > 0)

@@ -57,6 +57,9 @@ struct ZigbeeDecision
 {
     ZigbeeReply reply = ZigbeeReply::Unchanged;
     QByteArray line;
+    // The module's own reply within the bytes: all of them, or the part of
+    // a known form that was found; empty while unchanged.
+    QByteArray replyBytes;
 };
 
 // Judges the bytes of one burst as the reply the state awaits. A reply made
@@ -65,6 +68,9 @@ struct ZigbeeDecision
 // reply; a reply of a known form (a role name, a fixed acknowledgement, the
 // written value echoed, the probe's answer) is found wherever it starts.
 ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state);
+// The same for a burst that may hold one reply given several times back to
+// back: it reads as that reply once.
+ZigbeeDecision zigbeeReadBurst(const QByteArray &burst, const ZigbeeReplyState &state);
 
 // Adds a received byte to the bytes a reply is looked for in. A burst holds
 // a reply (eight bytes at most), a second copy and stray bytes around them;
@@ -84,27 +90,53 @@ qint64 zigbeeByteTimeNs(qint32 baudRate);
 // Poll ticks without a byte after which a burst has ended at the rate.
 int zigbeeQuietTicks(qint32 baudRate);
 
-// Replies carry no mark of the frame they answer. The bytes received are
-// taken in bursts, each judged as a whole once the line has gone quiet after
-// it. The module answers its frames in order, each once at most and as late
-// as it likes, so every frame sent stays owed until a reply is told to be its
-// own or one of a later frame: a burst can be the reply of any frame owed
-// that had gone out when it began. It settles the request the engine awaits
-// only when every such frame that it fits asks what that request asks;
-// otherwise it is dropped, never settled in another row.
+// Replies carry no mark of the frame they answer, so each is read against
+// what the module may still answer. Every rule of the window is here:
+// - Owed: every line the engine sends (an exchange: its frame and the
+//   resends of that frame), on the line it went out on (the port and its
+//   settings), from the moment its frame was handed to the port, or later
+//   while the port still held the frame's bytes.
+// - Fit: received bytes are taken in bursts, each judged as a whole once the
+//   line has gone quiet after it. A burst fits an exchange owed on the line
+//   it came on when it began after that moment and reads as a reply of the
+//   exchange's request (zigbeeReadBurst). Where it holds one of the module's
+//   fixed texts (a role's name, a fixed acknowledgement, the probe's
+//   answer), it is read only as such a reply, not as bytes of the module's
+//   own.
+// - Readings: the module answers its exchanges in order, and one request
+//   always alike, every try and every repeat. A burst is therefore the same
+//   reply again of an exchange that may have been the last one answered, or
+//   the first reply of a later one. A burst that fits no reading is stray:
+//   it settles nothing and changes nothing.
+// - Settled: a burst settles the request the engine awaits when every
+//   exchange it may answer asks that request.
+// - Given up: an exchange, once every reading has the module past it.
+// - Close, reopen, rate: a close cuts the burst under way short: it is read
+//   as the beginning of a reply whose rest is lost. Nothing else is
+//   forgotten, since the module still answers what it took: a burst is read
+//   against the exchanges of the line it came on, whichever line the port
+//   was on in between.
+// - Cap: the 64 newest exchanges are kept.
+// - Late replies: once no exchange runs, what arrives is still taken as a
+//   reply (also in Communication mode, where the bytes stay the terminal's)
+//   until nothing has been sent or received for eight time-outs of the last
+//   frame, 1000 ticks at least.
 class ZigbeeReplyWindow
 {
 public:
+    // The port is opened on a line (the port and its settings) at the rate.
+    void lineOpened(const QString &line, qint32 baudRate);
+    // The port is closed: the burst under way is cut short.
+    void lineClosed();
     // A frame is handed to the port at sentNs; its reply is read as state
-    // says, and the engine awaits it for up to timeoutTicks.
-    void open(const ZigbeeReplyState &state, qint64 sentNs, qint32 baudRate, int timeoutTicks);
+    // says, and the engine awaits it for up to timeoutTicks. The same request
+    // again while it is awaited is a resend of its frame.
+    void open(const ZigbeeReplyState &state, qint64 sentNs, int timeoutTicks);
     // The engine awaits a reply to the request of the last frame (also while
     // its resend waits to go out).
     bool isOpen() const { return opened; }
     // The engine awaits no reply any more; late replies may still come.
     void close() { opened = false; }
-    // Nothing owed, nothing awaited: a new port, or a new rate.
-    void reset();
     // The port still held bytes of the last frame at nowNs.
     void framePending(qint64 nowNs);
     // A byte read at nowNs.
@@ -120,21 +152,27 @@ public:
 
     // The burst so far.
     const QByteArray &bytes() const { return burst; }
-    // The frames owed a reply, oldest first.
-    qsizetype owedFrames() const { return owed.size(); }
+    // The exchanges owed a reply, on every line.
+    qsizetype owedExchanges() const { return owed.size(); }
 
 private:
-    struct Frame
+    struct Exchange
     {
+        QString line;
         ZigbeeReplyState state;
         qint64 earliestNs = 0;
+        bool resent = false;
+        // In some reading this is the last exchange the module answered,
+        // with these reply bytes.
+        QByteArray reply;
     };
 
-    ZigbeeDecision judge();
+    ZigbeeDecision judge(bool cut);
 
+    QString line;
     ZigbeeReplyState awaited;
     bool opened = false;
-    QList<Frame> owed;
+    QList<Exchange> owed;
     QByteArray burst;
     qint64 burstStartNs = 0;
     int quiet = 0;

@@ -6,12 +6,15 @@
 #include "transfermode.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
 
 constexpr char ProbeAnswer[] = "0102030405FF";
 constexpr char SettingAcknowledged[] = "060708090A";
+constexpr char CoordinatorAcknowledged[] = "436F6F72643B0019";
+constexpr char RouterAcknowledged[] = "526F7574653B0019";
 
 // The one-byte write takes what the read shows: a signed byte, or the same
 // byte written as an unsigned number.
@@ -26,9 +29,9 @@ constexpr int QuietByteTimes = 2;
 constexpr qint64 NsPerTick = 1000000;
 constexpr qint64 BitsPerByte = 10;
 
-// Frames owed a reply, the oldest dropped past this: sixteen rows' tries
-// with the default three retries, which no module that answers falls behind.
-constexpr qsizetype OwedFramesKept = 64;
+// Exchanges owed a reply, the oldest dropped past this: far more rows than
+// any module that answers falls behind by.
+constexpr qsizetype OwedExchangesKept = 64;
 // Once no exchange runs, what arrives is still taken as a late reply until
 // the line and the frames have been quiet for so many time-outs of the last
 // frame (and at least so many ticks).
@@ -46,75 +49,96 @@ QByteArray signedByteText(char byte)
     return QByteArray::number(qint8(byte));
 }
 
-bool containsHex(const QByteArray &rx, const char *hex)
+// The pattern's bytes when the burst holds them, else none.
+QByteArray foundHex(const QByteArray &rx, const char *hex)
 {
-    return rx.contains(QByteArray::fromHex(hex));
+    const QByteArray pattern = QByteArray::fromHex(hex);
+    return rx.contains(pattern) ? pattern : QByteArray();
 }
 
-// Value text of a read reply; false when the bytes are no reply to the command.
-bool readValue(const QByteArray &command, const QByteArray &rx, QByteArray &value)
+// The module's reply to a read within the burst, with its value text; none
+// when the bytes are no reply to the command.
+QByteArray readReply(const QByteArray &command, const QByteArray &rx, QByteArray &value)
 {
     const QByteArray hex = rx.toHex().toUpper();
     const qsizetype size = rx.size();
+    auto whole = [&](qsizetype length) { return size == length ? rx : QByteArray(); };
     if (command == "fc009103a3b3" || command == "fc33d4a1a201" || command == "fc009104c4d4") {
         value = hex;
-        return size == 2;
+        return whole(2);
     }
     if (command == "fc00910d342b") {
         if (size != 6)
-            return false;
+            return QByteArray();
         value = signedByteText(rx.at(5));
-        return true;
+        return rx;
     }
     if (command == "fc00910bcbeb") {
         const bool coordinator = rx.contains("Coordi");
         const bool router = rx.contains("Router");
         if (coordinator != router) {
             value = coordinator ? "Coordinator" : "Router";
-            return true;
+            return coordinator ? "Coordi" : "Router";
         }
         // A reply that names neither role still settles the read, empty.
-        return !coordinator && size == 6;
+        return coordinator ? QByteArray() : whole(6);
     }
     if (command == "fc0092a1b37d") {
         value = hex.mid(4, 2);
-        return size == 4;
+        return whole(4);
     }
     if (command == "fc009108a8b8") {
         value = hex + ' ';
-        return size == 8;
+        return whole(8);
     }
-    return false;
+    return QByteArray();
 }
 
-bool writeAcknowledged(const QByteArray &command, const QByteArray &value, const QByteArray &rx)
+// The module's acknowledgement of a write within the burst; none when the
+// bytes do not acknowledge it.
+QByteArray acknowledgement(const QByteArray &command, const QByteArray &value, const QByteArray &rx)
 {
     const qsizetype size = rx.size();
     if (command == "fc009103a3b3")
-        return size == 2;
+        return size == 2 ? rx : QByteArray();
     if (command == "fc00910d342b") {
         // The module echoes the byte as the fifth of five; a value written
         // above 127 reads back as a negative byte and is still the same byte.
         for (qsizetype at = 4; at < size; ++at)
             if (signedByteText(rx.at(at)) == value ||
                 QByteArray::number(quint8(rx.at(at))) == value)
-                return true;
-        return false;
+                return rx.mid(at, 1);
+        return QByteArray();
     }
     if (command == "fc00910bcbeb")
-        return containsHex(rx, value == "Coordinator" ? "436F6F72643B0019" : "526F7574653B0019");
+        return foundHex(rx, value == "Coordinator" ? CoordinatorAcknowledged : RouterAcknowledged);
     if (command == "fc01916458" || command == "fc01919e46")
-        return containsHex(rx, SettingAcknowledged);
+        return foundHex(rx, SettingAcknowledged);
     if (command == "fc33d4a1a201") {
         // The key may have been typed in either case.
         for (qsizetype at = 0; at + 2 <= size; ++at)
             if (rx.mid(at, 2).toHex().compare(value, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+                return rx.mid(at, 2);
+        return QByteArray();
     }
     if (command == "fc019106")
-        return size == 6;
-    return false;
+        return size == 6 ? rx : QByteArray();
+    return QByteArray();
+}
+
+// The mark of a reply that a close cut short: no reply read later is the same.
+const QByteArray CutReply(ZigbeeLongestBurst + 2, '\0');
+
+// A reply made of one of the module's fixed texts rather than bytes of its own.
+bool isFixedText(const QByteArray &reply)
+{
+    static const QList<QByteArray> texts = {"Coordi",
+                                            "Router",
+                                            QByteArray::fromHex(CoordinatorAcknowledged),
+                                            QByteArray::fromHex(RouterAcknowledged),
+                                            QByteArray::fromHex(SettingAcknowledged),
+                                            QByteArray::fromHex(ProbeAnswer)};
+    return texts.contains(reply);
 }
 
 bool sameRequest(const ZigbeeReplyState &a, const ZigbeeReplyState &b)
@@ -225,21 +249,37 @@ ZigbeeDecision zigbeeDecide(const QByteArray &rx, const ZigbeeReplyState &state)
         return decision;
     if (state.zigbeeType && state.transferMode == TransferRead) {
         QByteArray value;
-        if (readValue(state.command, rx, value)) {
+        decision.replyBytes = readReply(state.command, rx, value);
+        if (!decision.replyBytes.isEmpty()) {
             decision.reply = ZigbeeReply::ReadValue;
             decision.line = "AT+" + state.command + ':' + value + '\r';
         }
         return decision;
     }
     if (state.zigbeeType && state.transferMode == TransferWrite) {
-        if (writeAcknowledged(state.command, state.value, rx)) {
+        decision.replyBytes = acknowledgement(state.command, state.value, rx);
+        if (!decision.replyBytes.isEmpty()) {
             decision.reply = ZigbeeReply::WriteAcknowledged;
             decision.line = "ok\r";
         }
         return decision;
     }
-    if (state.scanActive && containsHex(rx, ProbeAnswer))
-        decision.reply = ZigbeeReply::ProbeAnswered;
+    if (state.scanActive) {
+        decision.replyBytes = foundHex(rx, ProbeAnswer);
+        if (!decision.replyBytes.isEmpty())
+            decision.reply = ZigbeeReply::ProbeAnswered;
+    }
+    return decision;
+}
+
+ZigbeeDecision zigbeeReadBurst(const QByteArray &burst, const ZigbeeReplyState &state)
+{
+    ZigbeeDecision decision = zigbeeDecide(burst, state);
+    const qsizetype size = burst.size();
+    for (qsizetype unit = 1; decision.reply == ZigbeeReply::Unchanged && unit <= size / 2; ++unit) {
+        if (size % unit == 0 && burst == burst.left(unit).repeated(size / unit))
+            decision = zigbeeDecide(burst.left(unit), state);
+    }
     return decision;
 }
 
@@ -268,30 +308,44 @@ int zigbeeQuietTicks(qint32 baudRate)
     return QuietTicks + int((pauseNs + NsPerTick - 1) / NsPerTick);
 }
 
-void ZigbeeReplyWindow::open(const ZigbeeReplyState &state, qint64 sentNs, qint32 baudRate,
-                             int timeoutTicks)
+void ZigbeeReplyWindow::lineOpened(const QString &opened, qint32 baudRate)
 {
+    line = opened;
+    quietLimit = zigbeeQuietTicks(baudRate);
+}
+
+void ZigbeeReplyWindow::lineClosed()
+{
+    if (!burst.isEmpty())
+        judge(true);
+}
+
+void ZigbeeReplyWindow::open(const ZigbeeReplyState &state, qint64 sentNs, int timeoutTicks)
+{
+    const bool resend = opened && !owed.isEmpty() && owed.last().line == line &&
+                        sameRequest(owed.last().state, state);
     awaited = state;
     opened = true;
-    quietLimit = zigbeeQuietTicks(baudRate);
-    // On a line the module cannot answer before the frame has come in, but a
-    // pseudo-terminal, or a USB module that ignores the rate, hands the frame
-    // over at once: the reply may begin as soon as the frame is handed over.
-    owed.append({state, sentNs});
-    if (owed.size() > OwedFramesKept)
-        owed.removeFirst();
+    if (resend) {
+        owed.last().resent = true;
+    } else {
+        // On a line the module cannot answer before the frame has come in,
+        // but a pseudo-terminal, or a USB module that ignores the rate, hands
+        // the frame over at once: the reply may begin as soon as the frame is
+        // handed over.
+        owed.append({line, state, sentNs, false, QByteArray()});
+        if (owed.size() > OwedExchangesKept)
+            owed.removeFirst();
+    }
     idleTicks = 0;
     lateTicks = qMax(LateTimeouts * qMax(timeoutTicks, 0), LateTicksAtLeast);
 }
 
-void ZigbeeReplyWindow::reset()
-{
-    *this = ZigbeeReplyWindow();
-}
-
 void ZigbeeReplyWindow::framePending(qint64 nowNs)
 {
-    if (!owed.isEmpty())
+    // A resend's bytes still queued say nothing of the reply to the frame
+    // before it.
+    if (opened && !owed.isEmpty() && !owed.last().resent)
         owed.last().earliestNs = qMax(owed.last().earliestNs, nowNs + 1);
 }
 
@@ -309,43 +363,86 @@ ZigbeeDecision ZigbeeReplyWindow::tick()
         ++idleTicks;
     if (burst.isEmpty() || ++quiet < quietLimit)
         return ZigbeeDecision();
-    return judge();
+    return judge(false);
 }
 
-ZigbeeDecision ZigbeeReplyWindow::judge()
+ZigbeeDecision ZigbeeReplyWindow::judge(bool cut)
 {
     const QByteArray bytes = std::exchange(burst, QByteArray());
     quiet = 0;
     // A module still answering late is still looked at.
     idleTicks = 0;
-    // The frames that had gone out when the burst began.
-    qsizetype inTime = 0;
-    while (inTime < owed.size() && owed.at(inTime).earliestNs <= burstStartNs)
-        ++inTime;
-    if (inTime == 0)
-        return ZigbeeDecision();
-    qsizetype firstFit = -1;
-    bool othersFit = false;
-    for (qsizetype at = 0; at < inTime; ++at) {
-        const Frame &frame = owed.at(at);
-        if (zigbeeDecide(bytes, frame.state).reply == ZigbeeReply::Unchanged)
+
+    auto onLine = [this](const Exchange &exchange) { return exchange.line == line; };
+    auto mayBeLast = [&](const Exchange &exchange) {
+        return onLine(exchange) && !exchange.reply.isEmpty();
+    };
+    // The readings so far: in one the module has answered none of the line's
+    // exchanges yet, in each other the last it answered is a marked one.
+    const bool noneAnswered = std::none_of(owed.cbegin(), owed.cend(), mayBeLast);
+    QList<qsizetype> marked;
+    QList<QByteArray> answers(owed.size());
+    for (qsizetype at = 0; at < owed.size(); ++at) {
+        const Exchange &exchange = owed.at(at);
+        if (!onLine(exchange))
             continue;
-        if (firstFit < 0)
-            firstFit = at;
-        othersFit = othersFit || !sameRequest(frame.state, awaited);
+        const ZigbeeDecision read = zigbeeReadBurst(bytes, exchange.state);
+        // The module answers one request alike, every try and every repeat.
+        auto sameReply = [&](const QByteArray &known) {
+            return cut ? known.startsWith(bytes)
+                       : read.reply != ZigbeeReply::Unchanged && known == read.replyBytes;
+        };
+        // The burst as this exchange's reply again, or as its first reply in
+        // a reading that has the module before it (a reply cut short is not
+        // known, and nothing comes again of it).
+        const bool again =
+            mayBeLast(exchange) && exchange.reply != CutReply && sameReply(exchange.reply);
+        const bool first =
+            noneAnswered || std::any_of(marked.cbegin(), marked.cend(), [&](qsizetype earlier) {
+                const Exchange &answered = owed.at(earlier);
+                return answered.reply == CutReply || !sameRequest(answered.state, exchange.state) ||
+                       sameReply(answered.reply);
+            });
+        if (exchange.earliestNs <= burstStartNs && (again || first)) {
+            if (cut)
+                // Cut short, the bytes may begin any reply; its rest is lost.
+                answers[at] = again ? exchange.reply : CutReply;
+            else if (read.reply != ZigbeeReply::Unchanged)
+                answers[at] = read.replyBytes;
+        }
+        if (mayBeLast(exchange))
+            marked.append(at);
     }
-    // Whichever frame the burst answers, the oldest of those it can answer,
-    // or the oldest it fits, is answered now or never: the module keeps to
-    // the order of its frames.
-    if (firstFit < 0) {
-        owed.removeFirst();
+    // Bytes of the module's own do not spell its fixed texts.
+    if (!cut && std::any_of(answers.cbegin(), answers.cend(), isFixedText)) {
+        for (QByteArray &answer : answers)
+            if (!isFixedText(answer))
+                answer.clear();
+    }
+    if (std::all_of(answers.cbegin(), answers.cend(), std::mem_fn(&QByteArray::isEmpty)))
         return ZigbeeDecision();
+
+    // The readings that take the burst are the readings from now on; the
+    // module is past the exchanges of the line before the first of them.
+    bool settles = opened && !cut;
+    bool past = true;
+    QList<Exchange> kept;
+    for (qsizetype at = 0; at < owed.size(); ++at) {
+        Exchange exchange = owed.at(at);
+        if (onLine(exchange)) {
+            exchange.reply = answers.at(at);
+            past = past && exchange.reply.isEmpty();
+            if (past)
+                continue;
+            settles = settles && (exchange.reply.isEmpty() || sameRequest(exchange.state, awaited));
+        }
+        kept.append(exchange);
     }
-    owed.remove(0, firstFit + 1);
-    if (!opened || othersFit)
+    owed = kept;
+    if (!settles)
         return ZigbeeDecision();
     opened = false;
-    return zigbeeDecide(bytes, awaited);
+    return zigbeeReadBurst(bytes, awaited);
 }
 
 bool ZigbeeReplyWindow::awaitsLateReply() const

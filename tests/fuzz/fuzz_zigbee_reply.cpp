@@ -6,8 +6,8 @@
 // command list), a value length n, n value bytes, then the received bytes.
 // The received bytes are judged as one burst; read once more as events (the
 // top two bits of a byte: a byte arrives, time passes, ticks, a frame goes
-// out, the window starts afresh, the frame is still queued, or the engine
-// gives the row up), they drive the reply window; read a third time as a
+// out, the port is closed and opened again, the frame is still queued, or
+// the engine gives the row up), they drive the reply window; read a third time as a
 // script, they play a Load against a module (simulateLoad).
 #include "fuzzcheck.h"
 #include "terminal.h"
@@ -63,6 +63,10 @@ void checkDecision(const QByteArray &rx, const ZigbeeReplyState &state)
     const ZigbeeDecision decision = zigbeeDecide(rx, state);
     if (state.communicationMode || rx.size() > ZigbeeLongestBurst)
         FUZZ_CHECK(decision.reply == ZigbeeReply::Unchanged);
+    // The reply found is part of the bytes, and there is one only when a
+    // reply is found.
+    FUZZ_CHECK(rx.contains(decision.replyBytes));
+    FUZZ_CHECK(decision.replyBytes.isEmpty() == (decision.reply == ZigbeeReply::Unchanged));
     const bool read = state.zigbeeType && state.transferMode == TransferRead;
     const bool write = state.zigbeeType && state.transferMode == TransferWrite;
     const bool roomForMore = rx.size() < ZigbeeLongestBurst;
@@ -116,14 +120,16 @@ void checkDecision(const QByteArray &rx, const ZigbeeReplyState &state)
 }
 
 // The window, driven by events: it takes no reply while no frame awaits one,
-// nor from a burst that began before the first frame went out, and decides
-// as the decoder does on the burst.
+// nor from a burst that began before the first frame on its line went out,
+// and decides as the decoder does on the burst.
 void checkWindow(const QByteArray &events, const ZigbeeReplyState &state)
 {
     constexpr qint32 Rates[] = {2400, 9600, 115200, 0};
     ZigbeeReplyWindow window;
+    int line = 0;
+    window.lineOpened(QString::number(line), Rates[0]);
     qint64 now = 0;
-    qint64 firstFrame = -1;
+    QMap<int, qint64> firstFrame;
     qint64 burstStart = -1;
     QByteArray burst;
     for (qsizetype at = 0; at < events.size(); ++at) {
@@ -151,23 +157,28 @@ void checkWindow(const QByteArray &events, const ZigbeeReplyState &state)
                 if (decision.reply == ZigbeeReply::Unchanged)
                     continue;
                 FUZZ_CHECK(open && !window.isOpen());
-                FUZZ_CHECK(firstFrame >= 0 && burstStart >= firstFrame);
-                const ZigbeeDecision alone = zigbeeDecide(judged, state);
+                FUZZ_CHECK(firstFrame.contains(line) && burstStart >= firstFrame.value(line));
+                const ZigbeeDecision alone = zigbeeReadBurst(judged, state);
                 FUZZ_CHECK(decision.reply == alone.reply && decision.line == alone.line);
             }
             break;
         case 3:
             switch (argument & 3) {
             case 0:
-                window.open(state, now, Rates[(argument >> 2) & 3], argument >> 4);
-                if (firstFrame < 0)
-                    firstFrame = now;
+                window.open(state, now, argument >> 2);
+                FUZZ_CHECK(window.owedExchanges() <= 64);
+                if (!firstFrame.contains(line))
+                    firstFrame.insert(line, now);
                 break;
             case 1:
-                window.reset();
+                // The port is closed, and opened again on one of two lines:
+                // what was under way is cut short and settles nothing.
+                window.lineClosed();
                 burst.clear();
-                firstFrame = -1;
-                FUZZ_CHECK(!window.isOpen() && window.owedFrames() == 0);
+                FUZZ_CHECK(window.bytes().isEmpty());
+                window.close();
+                line = (argument >> 2) & 1;
+                window.lineOpened(QString::number(line), Rates[(argument >> 3) & 3]);
                 break;
             case 2:
                 window.framePending(now);
@@ -206,18 +217,20 @@ ZigbeeReplyState readState(int read)
 
 // A Load played tick by tick against a module that answers its frames in
 // order, each once at most and as late as the script says, with its replies
-// apart by more than the quiet the window waits for. The window's two
-// promises:
+// apart by more than the quiet the window waits for; it may give each reply
+// again, and send a stray byte after each, as bursts of their own. The
+// window's two promises:
 // - no row settles with anything but the module's value for it;
 // - a reply that begins within its try's time-out is taken, once every frame
 //   before it has been answered in its form.
 //
 // Script: a byte of settings (bits 0-1 the rate, 2-4 bytes a tick less one,
-// 5-6 the retries), the time-out, a byte of the gap before a resend (bits
-// 0-3) and the number of rows (bits 4-6), a byte for each row (its read),
-// then a byte for each frame in turn (bit 7 not answered, bit 6 a stray byte
-// before the reply, bits 0-5 the delay in sixteenths of the time-out); a
-// frame with no byte left is answered at once.
+// 5-6 the retries, 7 each reply given again), the time-out, a byte of the gap
+// before a resend (bits 0-3), the number of rows (bits 4-6) and a stray byte
+// after each reply (bit 7), a byte for each row (its read), then a byte for
+// each frame in turn (bit 7 not answered, bit 6 a stray byte right before the
+// reply, bits 0-5 the delay in sixteenths of the time-out); a frame with no
+// byte left is answered at once.
 void simulateLoad(const QByteArray &script)
 {
     constexpr qint32 Rates[] = {2400, 9600, 115200, 19200};
@@ -228,9 +241,11 @@ void simulateLoad(const QByteArray &script)
     const qint32 rate = Rates[at(0) & 3];
     const int bytesPerTick = 1 + ((at(0) >> 2) & 7);
     const int maxRetry = (at(0) >> 5) & 3;
+    const bool repeats = at(0) & 0x80;
     const int timeout = 5 + at(1) % 96;
     const int gap = at(2) & 15;
     const int rowCount = 1 + ((at(2) >> 4) & 7);
+    const bool straysAfter = at(2) & 0x80;
     constexpr int ReadCount = int(sizeof(ModuleReads) / sizeof(ModuleReads[0]));
     QList<int> rows;
     for (int row = 0; row < rowCount; ++row)
@@ -250,12 +265,21 @@ void simulateLoad(const QByteArray &script)
     // Bytes the module has put on the line, by the tick they arrive.
     QMap<int, QByteArray> line;
     int lineFreeTick = 0;
+    // A burst of its own from startTick on; the tick its last byte arrives.
+    auto putOnLine = [&](const QByteArray &bytes, int startTick) {
+        for (qsizetype byte = 0; byte < bytes.size(); ++byte)
+            line[startTick + int(byte / bytesPerTick)].append(bytes.at(byte));
+        const int endTick = startTick + int((bytes.size() - 1) / bytesPerTick);
+        lineFreeTick = endTick + quiet + 2;
+        return endTick;
+    };
     QList<int> settledTick(rowCount, -1);
 
     ZigbeeReplyWindow window;
+    window.lineOpened(QStringLiteral("line"), rate);
     int tick = 0;
     auto send = [&](int row) {
-        window.open(readState(rows.at(row)), qint64(tick) * NsPerTick, rate, timeout);
+        window.open(readState(rows.at(row)), qint64(tick) * NsPerTick, timeout);
         const quint8 how = at(nextFrameByte++);
         Frame frame;
         frame.row = row;
@@ -266,10 +290,11 @@ void simulateLoad(const QByteArray &script)
             if (!frame.sound)
                 reply.prepend('\x5a');
             frame.startTick = qMax(tick + 1 + (how & 0x3F) * timeout / 16, lineFreeTick);
-            for (qsizetype byte = 0; byte < reply.size(); ++byte)
-                line[frame.startTick + int(byte / bytesPerTick)].append(reply.at(byte));
-            frame.endTick = frame.startTick + int((reply.size() - 1) / bytesPerTick);
-            lineFreeTick = frame.endTick + quiet + 2;
+            frame.endTick = putOnLine(reply, frame.startTick);
+            if (repeats)
+                putOnLine(reply, lineFreeTick);
+            if (straysAfter)
+                putOnLine("\x5a", lineFreeTick);
         }
         frames.append(frame);
     };

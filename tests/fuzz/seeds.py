@@ -93,17 +93,22 @@ zigbee("ack-mode-stray-before", ZIGBEE | WRITE, 7, b"TRANS", bytes.fromhex("5a06
 zigbee("read-role-twice", ZIGBEE | READ, 2, b"", b"CoordiCoordi")
 zigbee("read-key-stray-after", ZIGBEE | READ, 3, b"", bytes.fromhex("3c4d5a"))
 zigbee("probe-answer-twice", ZIGBEE | SCAN, 0, b"", bytes.fromhex("0102030405ff0102030405ff"))
-# The received bytes as window events: 11 ... 00 a frame goes out at the rate
-# of bits 2-3 (2400, 9600, 115200, none) with a time-out of bits 4-5, 01 time
+# The received bytes as window events: 11 ... 00 a frame goes out with a
+# time-out of bits 2-5, 11 ... 01 the port is closed and opened again on the
+# line of bit 2 at the rate of bits 3-4 (2400, 9600, 115200, none), 01 time
 # passes in half milliseconds, 00 a byte of the low six bits arrives, 10 ticks.
-OPEN_9600 = 0xC0 | 1 << 2 | 3 << 4
-zigbee("window-reply", ZIGBEE | READ, 3, b"", bytes([OPEN_9600, 0x4F, 0x3C, 0x0D, 0xBF]))
+OPEN = 0xC0 | 12 << 2
+REOPEN_9600 = 0xC1 | 1 << 3
+zigbee("window-reply", ZIGBEE | READ, 3, b"", bytes([OPEN, 0x4F, 0x3C, 0x0D, 0xBF]))
 zigbee("window-late-reply", ZIGBEE | READ, 3, b"",
-       bytes([OPEN_9600, OPEN_9600, 0x4F, 0x3C, 0x0D, 0xBF, 0x3C, 0x0D, 0xBF]))
+       bytes([OPEN, OPEN, 0x4F, 0x3C, 0x0D, 0xBF, 0x3C, 0x0D, 0xBF]))
+zigbee("window-reopened", ZIGBEE | READ, 3, b"",
+       bytes([REOPEN_9600, OPEN, 0x4F, 0x3C, REOPEN_9600, 0x0D, 0xBF, OPEN, 0x3C, 0x0D, 0xBF]))
 # Read once more as a Load played against a module: settings (rate, bytes a
-# tick, retries), time-out, gap and rows, a read a row, then a byte a frame
-# (bit 7 unanswered, bit 6 a stray byte, bits 0-5 the delay in sixteenths of
-# the time-out).
+# tick, retries, each reply given again), time-out, gap, rows and a stray
+# byte after each reply, a read a row, then a byte a frame (bit 7 unanswered,
+# bit 6 a stray byte right before the reply, bits 0-5 the delay in sixteenths
+# of the time-out).
 def load(name, settings, timeout, gap_rows, rows, frames):
     zigbee(name, ZIGBEE | READ, 0, b"", bytes([settings, timeout - 5, gap_rows] + rows + frames))
 load("load-late-module", 1 | 3 << 5, 100, 10 | 2 << 4, [0, 1, 2], [40] * 12)
@@ -112,6 +117,11 @@ load("load-prompt-short-time-outs", 2 | 7 << 2 | 3 << 5, 15, 10 | 6 << 4,
      [0, 1, 2, 3, 4, 5, 6], [0] * 7)
 load("load-unanswered-then-prompt", 1 | 1 << 5, 40, 4 | 2 << 4, [1, 2, 0],
      [0x80, 0x80, 0, 0x40, 0, 0])
+REPEATS, STRAYS = 0x80, 0x80
+load("load-late-repeats", 1 | 3 << 5 | REPEATS, 100, 10 | 3 << 4, [1, 3, 4, 0], [24] * 16)
+load("load-late-strays", 2 | 3 << 5, 60, 10 | 3 << 4 | STRAYS, [0, 1, 2, 5], [24] * 16)
+load("load-prompt-repeats-and-strays", 0 | 1 << 5 | REPEATS, 90, 10 | 3 << 4 | STRAYS,
+     [4, 3, 1, 2], [0] * 8)
 write("fuzz_zigbee_reply", "write-line", b"\nAT+fc019106=9600\r")
 write("fuzz_zigbee_reply", "write-line-hex", b"AT+fc009103a3b3=12AB\r")
 

@@ -316,7 +316,7 @@ void ScriptedZigbee::handle(const Pattern &pattern, const QByteArray &frame)
         ++probeCount;
         if (listening()) {
             ++answeredProbeCount;
-            send(kProbeAnswer);
+            send(command, kProbeAnswer);
         }
         return;
     }
@@ -330,46 +330,46 @@ void ScriptedZigbee::handle(const Pattern &pattern, const QByteArray &frame)
     const QByteArray value = frame.mid(pattern.prefix.size(), pattern.valueBytes);
     if (!pattern.write) {
         if (command == kPanId)
-            send(panId);
+            send(command, panId);
         else if (command == kPower)
-            send(QByteArray::fromHex("1011121314") + power);
+            send(command, QByteArray::fromHex("1011121314") + power);
         else if (command == kRole)
-            send(coordinator ? "Coordi" : "Router");
+            send(command, coordinator ? "Coordi" : "Router");
         else if (command == kKey)
-            send(key);
+            send(command, key);
         else if (command == kChannel)
-            send(QByteArray::fromHex("2021") + channel + char(0x22));
+            send(command, QByteArray::fromHex("2021") + channel + char(0x22));
         else if (command == kShortAddress)
-            send(shortAddress);
+            send(command, shortAddress);
         else if (command == kMac)
-            send(mac);
+            send(command, mac);
         return;
     }
 
     if (command == kPanId) {
         panId = value;
-        send(panId);
+        send(command, panId);
     } else if (command == kPower) {
         power = value.at(0);
-        send(QByteArray::fromHex("30313233") + power);
+        send(command, QByteArray::fromHex("30313233") + power);
     } else if (command == kRole) {
         coordinator = pattern.prefix == QByteArray::fromHex("fc009109a9c9");
-        send(QByteArray::fromHex(coordinator ? "436f6f72643b0019" : "526f7574653b0019"));
+        send(command, QByteArray::fromHex(coordinator ? "436f6f72643b0019" : "526f7574653b0019"));
     } else if (command == kKey) {
         key = value;
-        send(key);
+        send(command, key);
     } else if (command == kMode) {
         mode = value.at(0);
-        send(kSettingAck);
+        send(command, kSettingAck);
     } else if (command == kRate) {
         // The prefix alone names no rate and is not acknowledged.
         if (value.isEmpty())
             return;
         rateCode = value;
-        send(QByteArray::fromHex("404142434445"));
+        send(command, QByteArray::fromHex("404142434445"));
     } else if (command == kParity) {
         parity = value.at(0);
-        send(kSettingAck);
+        send(command, kSettingAck);
     }
 }
 
@@ -380,7 +380,7 @@ bool ScriptedZigbee::listening() const
            cfgetospeed(&settings) == listenRate;
 }
 
-void ScriptedZigbee::send(const QByteArray &bytes)
+void ScriptedZigbee::send(const QByteArray &command, const QByteArray &bytes)
 {
     QByteArray reply = bytes;
     switch (fault) {
@@ -395,8 +395,20 @@ void ScriptedZigbee::send(const QByteArray &bytes)
     case Fault::StrayAfter:
         reply.append(StrayByte);
         break;
+    case Fault::RepeatsLater:
+    case Fault::StrayLater:
+        break;
     }
-    outgoing.append({reply, lineInDoneNs + replyDelayNs});
+    outgoing.append({reply, lineInDoneNs + replyDelayNs, 0});
+    constexpr qint64 LaterNs = LaterMs * 1000000LL;
+    if (fault == Fault::RepeatsLater)
+        outgoing.append({bytes, 0, LaterNs});
+    else if (fault == Fault::StrayLater)
+        outgoing.append({QByteArray(1, StrayByte), 0, LaterNs});
+    if (!strayCommand.isEmpty() && command == strayCommand) {
+        outgoing.append({QByteArray(1, StrayByte), 0, strayGapNs});
+        strayCommand.clear();
+    }
     if (!paceTimer->isActive())
         sendDue();
 }
@@ -418,7 +430,7 @@ void ScriptedZigbee::sendDue()
     while (!outgoing.isEmpty()) {
         Outgoing &reply = outgoing.front();
         const qint64 byte = byteTime();
-        const qint64 dueNs = qMax(lineOutDoneNs, reply.notBeforeNs) + byte;
+        const qint64 dueNs = qMax(lineOutDoneNs + reply.gapNs, reply.notBeforeNs) + byte;
         const qint64 waitNs = dueNs - paceClock.nsecsElapsed();
         if (waitNs > 0) {
             paceTimer->start(int((waitNs + 999999) / 1000000));
@@ -427,6 +439,8 @@ void ScriptedZigbee::sendDue()
         const qsizetype count = paced ? 1 : reply.bytes.size();
         write(reply.bytes.left(count));
         reply.bytes.remove(0, count);
+        // The quiet is before its first byte only.
+        reply.gapNs = 0;
         lineOutDoneNs = dueNs + (count - 1) * byte;
         if (reply.bytes.isEmpty())
             outgoing.removeFirst();

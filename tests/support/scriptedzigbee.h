@@ -24,8 +24,9 @@ class QTimer;
 // as the frame's bytes are in. Paced, it hands its replies to the line one
 // byte at a time, at that speed, so that a reply spans the window's ticks as
 // it does on a real line. It can also misbehave in the ordinary ways a module
-// does (late, twice, with a stray byte). Test code, not a feature of the
-// program.
+// does (late, twice, with a stray byte), but it keeps to the order of its
+// frames: what it sends for one frame goes out before what it sends for the
+// next. Test code, not a feature of the program.
 class ScriptedZigbee : public QObject
 {
     Q_OBJECT
@@ -52,10 +53,19 @@ public:
         None,
         AnswersTwice, // the reply twice, back to back
         StrayBefore,  // StrayByte right ahead of the reply
-        StrayAfter    // StrayByte right behind the reply
+        StrayAfter,   // StrayByte right behind the reply
+        RepeatsLater, // the reply again, LaterMs after its last byte
+        StrayLater    // StrayByte on its own, LaterMs after the reply
     };
     static constexpr char StrayByte = 0x5A;
+    static constexpr int LaterMs = 40;
     void setFault(Fault how) { fault = how; }
+    // One StrayByte on its own, that long after the next reply to the command.
+    void strayAfterReplyTo(const QByteArray &command, int milliseconds)
+    {
+        strayCommand = command;
+        strayGapNs = milliseconds * 1000000LL;
+    }
     // A late module: every reply leaves this long after its frame came in.
     void setReplyDelay(int milliseconds) { replyDelayNs = milliseconds * 1000000LL; }
 
@@ -96,7 +106,7 @@ private:
     void takeFrames();
     void handle(const Pattern &pattern, const QByteArray &frame);
     bool listening() const;
-    void send(const QByteArray &bytes);
+    void send(const QByteArray &command, const QByteArray &bytes);
     void write(const QByteArray &bytes);
     void sendDue();
     qint64 byteTime() const;
@@ -112,12 +122,16 @@ private:
     qint64 replyDelayNs = 0;
     QTimer *paceTimer = nullptr;
     QElapsedTimer paceClock;
+    QByteArray strayCommand;
+    qint64 strayGapNs = 0;
     // Replies not yet on the line, each with the time its first byte may
-    // start: once its frame has come in, and the delay.
+    // start (once its frame has come in, and the delay) and the quiet it
+    // leaves after what went out before it.
     struct Outgoing
     {
         QByteArray bytes;
         qint64 notBeforeNs = 0;
+        qint64 gapNs = 0;
     };
     QList<Outgoing> outgoing;
     // When the last byte in has come in and the last byte out has gone out.
