@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's images (title bar, window buttons, tool-bar and action
-icons) and the window icon Default.ico, using only the standard library.
+"""Draws the program's images (title bar, status bar, window buttons, tool-bar
+and action icons) and the window icon Default.ico, using only the standard
+library.
 
 The generated files are committed; the build does not run this script.
 Run it from anywhere:  python3 scripts/gen-images.py
@@ -219,6 +220,18 @@ def title_bar():
     return c
 
 
+def status_bar():
+    """A light band behind the status bar. Qt tiles it afresh from the
+    corner of every label in the bar, a few pixels lower: the gradient is
+    gentle enough that the step does not show."""
+    w, h = 8, 64
+    top, bottom = hexcolor("F3F7FC"), hexcolor("DCE6F3")
+    c = Canvas(w, h)
+    for y in range(h):
+        c.px[y] = [mix(top, bottom, y / float(h - 1))] * w
+    return c
+
+
 def minimize_glyph():
     c = Canvas(16, 16)
     c.fill(rect(3, 10, 13, 12), WHITE)
@@ -418,6 +431,7 @@ def main():
         ("close-white-black-123.png", close_glyph),
         ("telvar/read.png", read_icon),
         ("telvar/save.png", save_icon),
+        ("telvar/bg-r.png", status_bar),
         ("1382974001_arrow-down-blue.png", lambda: blue_arrow(False)),
         ("1382974059_arrow-up-blue.png", lambda: blue_arrow(True)),
         ("1382974484_adept_update.png", update_icon),

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +31,32 @@ void writeChildBoxes()
         file.write((box.title + QLatin1Char('\t') + box.text + QLatin1Char('\n')).toUtf8());
 }
 
+QStringList *capturedMessages = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages->append(message);
+}
+
+// What Qt prints while a window is built, shown and first painted, and
+// while it goes again.
+QStringList messagesOfAStart(const std::function<std::unique_ptr<QWidget>()> &make)
+{
+    QStringList messages;
+    capturedMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    {
+        std::unique_ptr<QWidget> window = make();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            messages.append(QStringLiteral("the window was never exposed"));
+        QTest::qWait(50);
+    }
+    qInstallMessageHandler(previous);
+    capturedMessages = nullptr;
+    return messages;
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -35,6 +66,7 @@ class TestShell : public QObject
 private slots:
     void missingCatalogueEndsWithExitCodeZero();
     void startsInChineseWithoutSettings();
+    void startPrintsNothingOfOurs();
     void versionLabelFollowsLogo_data();
     void versionLabelFollowsLogo();
     void loopSendFieldRange_data();
@@ -99,6 +131,24 @@ void TestShell::startsInChineseWithoutSettings()
     QCOMPARE(window->maxRetry, 3);
     QCOMPARE(window->passIndex, -1);
     QCOMPARE(window->portStateLabel->text(), QStringLiteral("Serial Port Closed."));
+}
+
+void TestShell::startPrintsNothingOfOurs()
+{
+    TestFolder folder;
+    folder.addAllBundledModels();
+    folder.addTranslations();
+    // What the platform itself prints for any window with a layout (the
+    // offscreen one cannot pass size hints on, and says so) is not ours.
+    const QStringList platform = messagesOfAStart([] {
+        auto window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget);
+        (new QVBoxLayout(window->centralWidget()))->addWidget(new QLabel(QStringLiteral("x")));
+        return window;
+    });
+    QStringList ours = messagesOfAStart([] { return makeWindow(); });
+    ours.removeIf([&platform](const QString &message) { return platform.contains(message); });
+    QVERIFY2(ours.isEmpty(), qPrintable(ours.join(u'\n')));
 }
 
 void TestShell::versionLabelFollowsLogo_data()

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -58,6 +60,8 @@ private slots:
     void editsAfterACutAtAContinuation();
     void copyGivesTheTextAsReceived_data();
     void copyGivesTheTextAsReceived();
+    void viewShowsItsLastLineWhenLaidOut_data();
+    void viewShowsItsLastLineWhenLaidOut();
 
 private:
     QPlainTextEdit *data() const { return window->ui->textEdit_2; }
@@ -800,6 +804,61 @@ void TestViews::copyGivesTheTextAsReceived()
     data()->setTextCursor(part);
     QTest::keyClick(data(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), shown.mid(start, 19));
+}
+
+void TestViews::viewShowsItsLastLineWhenLaidOut_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("smaller");
+
+    // The window opens on the Data tab: the Log page is laid out only when
+    // its tab is first clicked.
+    QTest::newRow("Log, first shown") << 0 << false << true << false;
+    // A hidden page keeps its size until it is shown again.
+    QTest::newRow("Log, window made smaller while hidden") << 0 << true << true << true;
+    QTest::newRow("Data, window made smaller while hidden") << 1 << true << true << true;
+    QTest::newRow("Data, window made smaller while showing") << 1 << true << false << true;
+}
+
+void TestViews::viewShowsItsLastLineWhenLaidOut()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, hidden);
+    QFETCH(bool, smaller);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTabWidget *tabs = window->ui->tabWidget;
+    if (shownBefore) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+    tabs->setCurrentIndex(hidden ? 1 - tab : tab);
+    for (int n = 0; n < 60; ++n) {
+        const QString line = QStringLiteral("line %1 of a view that outgrows its page").arg(n);
+        if (tab == 0) {
+            window->appendLog(line);
+        } else {
+            window->appendData(line + QStringLiteral("\r\n"));
+            window->flushDrawing();
+        }
+    }
+    if (smaller) {
+        window->resize(window->width() - 200, window->height() - 200);
+        QCoreApplication::processEvents();
+    }
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    QCOMPARE(tabs->currentIndex(), tab);
+    QCoreApplication::processEvents();
+
+    const QPlainTextEdit *view = tab == 0 ? window->ui->textEdit : data();
+    const QScrollBar *scroll = view->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
 }
 
 QTEST_MAIN(TestViews)

@@ -426,6 +426,24 @@ void DataView::clear()
     view->clear();
 }
 
+void TailTextEdit::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    showLastLineAtEnd();
+}
+
+void TailTextEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    showLastLineAtEnd();
+}
+
+void TailTextEdit::showLastLineAtEnd()
+{
+    if (textCursor().atEnd())
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
 QMimeData *DataTextEdit::createMimeDataFromSelection() const
 {
     const QTextCursor selection = textCursor();

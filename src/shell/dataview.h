@@ -115,13 +115,31 @@ private:
     bool emptyViewFirst = false;
 };
 
-// The Data view's widget: a copy or a drag of it gives the text as received,
-// without the breaks of continued lines (the view's own copy would keep
-// them, as line breaks that never came).
-class DataTextEdit : public QPlainTextEdit
+// The widget of the Log and Data views. While its cursor stands at the end
+// of its text, where every change of the text puts it, it shows its last line
+// whenever it is laid out: Qt keeps the top line instead, and a page hidden
+// until now is laid out only when shown, so a scroll to the end made while it
+// was hidden was made against a size it no longer has.
+class TailTextEdit : public QPlainTextEdit
 {
 public:
     using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showLastLineAtEnd();
+};
+
+// The Data view's widget: a copy or a drag of it gives the text as received,
+// without the breaks of continued lines (the view's own copy would keep
+// them, as line breaks that never came).
+class DataTextEdit : public TailTextEdit
+{
+public:
+    using TailTextEdit::TailTextEdit;
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
