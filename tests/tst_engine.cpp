@@ -57,6 +57,8 @@ private slots:
     void unawaitedLineForgetsTheCommand();
     void dispatchedLineNames_data();
     void dispatchedLineNames();
+    void longSetLineIsRetried_data();
+    void longSetLineIsRetried();
     void strayLineDuringAnErrorPause();
     void repliesWaitDuringAPause();
     void channelReplyFillsThePassPage();
@@ -359,12 +361,15 @@ void TestEngine::dispatchedLineNames_data()
     QTest::newRow("no row") << QByteArray("AT+Y?\r\n") << false << int(NoCommand);
     QTest::newRow("neither = nor ?") << QByteArray("AT+X\r\n") << false << int(NoCommand);
     // The CR makes it one byte short of the bound.
-    QTest::newRow("longest line kept whole")
+    QTest::newRow("line one byte short of the bound")
         << "AT+X=" + QByteArray(kMaxCommandLineBytes - 7, 'v') + "\r\n"
+        << true << int(SetCommand);
+    QTest::newRow("line that fills the bound")
+        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 6, 'v') + "\r\n"
         << true << int(SetCommand);
     // Only its head is kept: it goes out, but could not be resent.
     QTest::newRow("line cut at the bound")
-        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 6, 'v') + "\r\n"
+        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 5, 'v') + "\r\n"
         << false << int(NoCommand);
 }
 
@@ -382,6 +387,63 @@ void TestEngine::dispatchedLineNames()
     QCOMPARE(rig.window->awaitingReply, awaited ? 1 : 0);
     QCOMPARE(rig.window->currentCommand.kind, kind);
     QCOMPARE(rig.window->currentCommandLine.isEmpty(), !awaited);
+}
+
+void TestEngine::longSetLineIsRetried_data()
+{
+    QTest::addColumn<int>("lineBytes"); // CR included
+    QTest::addColumn<bool>("sendArea"); // typed there with CR and LF added, else a Save
+    QTest::addColumn<bool>("awaited");
+
+    for (const bool sendArea : {false, true}) {
+        const QByteArray how = sendArea ? "Send Area, " : "Save, ";
+        QTest::newRow(how + "one byte short of the bound")
+            << int(kMaxCommandLineBytes - 1) << sendArea << true;
+        QTest::newRow(how + "filling the bound") << int(kMaxCommandLineBytes) << sendArea << true;
+        QTest::newRow(how + "one byte past the bound")
+            << int(kMaxCommandLineBytes + 1) << sendArea << false;
+    }
+}
+
+// A device that refuses a long set line: a line kept whole is sent
+// 1 + maxRetry times and fails, one that is cut goes out once.
+void TestEngine::longSetLineIsRetried()
+{
+    QFETCH(int, lineBytes);
+    QFETCH(bool, sendArea);
+    QFETCH(bool, awaited);
+
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.value = QString(lineBytes - 6, QLatin1Char('v'));
+    spec.check = 2;
+    rig.addTable({spec});
+    const QByteArray line = "AT+A=" + spec.value.toLatin1() + '\r';
+    if (sendArea) {
+        QVERIFY(rig.openPort());
+        rig.window->setBusy(0);
+        MainWindowForm *ui = rig.window->ui;
+        ui->textEdit_3->setPlainText(QString::fromLatin1(line.chopped(1)));
+        ui->checkBox_5->setChecked(true);
+        ui->checkBox_6->setChecked(true);
+        ui->pushButton_5->click();
+    } else {
+        rig.invoke("on_pushButton_6_clicked");
+    }
+    for (int reply = 0; reply < 8; ++reply) {
+        rig.tick();
+        rig.deviceSends("ERROR\r\n");
+    }
+    rig.tick();
+    // The line's LF goes out too, unless a completion empties the queue first.
+    QByteArray sent = rig.takeSent();
+    sent.replace('\n', QByteArray());
+    QCOMPARE(sent, line.repeated(awaited ? 1 + rig.window->maxRetry : 1));
+    if (!sendArea) {
+        QCOMPARE(rig.logHas(QStringLiteral("Alpha ERROR!")), awaited);
+        QCOMPARE(rig.logHas(QStringLiteral("Save Parameter: Completed!")), !awaited);
+    }
+    QCOMPARE(rig.window->busy, 0);
 }
 
 void TestEngine::strayLineDuringAnErrorPause()

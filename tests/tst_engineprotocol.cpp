@@ -305,8 +305,11 @@ void TestEngineProtocol::linesKeptWithinBounds_data()
     const QByteArray nearlyFull(reply - 1, 'x');
     QTest::newRow("below the bound") << QByteArray() << qsizetype(4) << QByteArray("abc")
                                      << qsizetype(1) << QByteArray("abc") << false;
-    QTest::newRow("at the bound") << QByteArray() << qsizetype(4) << QByteArray("abcd")
-                                  << qsizetype(1) << QByteArray("abcd") << true;
+    QTest::newRow("filling the bound") << QByteArray() << qsizetype(4) << QByteArray("abcd")
+                                       << qsizetype(1) << QByteArray("abcd") << false;
+    QTest::newRow("back-space on a line that fills the bound")
+        << QByteArray() << qsizetype(4) << QByteArray("abcd\b") << qsizetype(1) << QByteArray("abc")
+        << false;
     QTest::newRow("bytes past the bound") << QByteArray() << qsizetype(4) << QByteArray("abcdef")
                                           << qsizetype(1) << QByteArray("abcd") << true;
     QTest::newRow("reply line, back-space") << QByteArray() << reply << QByteArray("+A:12\b3")
@@ -325,7 +328,10 @@ void TestEngineProtocol::linesKeptWithinBounds_data()
     QTest::newRow("reply line, real bound")
         << nearlyFull << reply << QByteArray("yz\b") << qsizetype(1) << nearlyFull + 'y' << true;
     QTest::newRow("sent line, CR fills the bound")
-        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r\by") << qsizetype(2)
+        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r") << qsizetype(2)
+        << QByteArray(sent - 1, 'x') + '\r' << false;
+    QTest::newRow("sent line, a byte past the CR")
+        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r\n\b") << qsizetype(2)
         << QByteArray(sent - 1, 'x') + '\r' << true;
 }
 
@@ -337,15 +343,16 @@ void TestEngineProtocol::linesKeptWithinBounds()
     QFETCH(qsizetype, backspaceBytes);
 
     QByteArray line = start;
+    bool cut = false;
     for (const char byte : std::as_const(edits)) {
         if (byte == '\b')
-            backspaceLine(line, backspaceBytes, bound);
+            backspaceLine(line, cut, backspaceBytes);
         else
-            appendLineByte(line, byte, bound);
+            appendLineByte(line, cut, byte, bound);
         QVERIFY(line.size() <= bound);
     }
     QTEST(line, "kept");
-    QTEST(isCutLine(line, bound), "cut");
+    QTEST(isCutLine(line, cut), "cut");
 }
 
 void TestEngineProtocol::commandLines_data()

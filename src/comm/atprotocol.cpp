@@ -59,20 +59,24 @@ int tickCount(const QString &cell, int fallback)
     return ok && count >= 0 ? count : fallback;
 }
 
-bool isCutLine(const QByteArray &line, qsizetype bound)
+bool isCutLine(const QByteArray &line, bool cut)
 {
-    return line.size() >= bound;
+    return cut && !line.isEmpty();
 }
 
-void appendLineByte(QByteArray &line, char byte, qsizetype bound)
+void appendLineByte(QByteArray &line, bool &cut, char byte, qsizetype bound)
 {
-    if (!isCutLine(line, bound))
+    if (line.isEmpty())
+        cut = false;
+    if (line.size() < bound)
         line.append(byte);
+    else
+        cut = true;
 }
 
-void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound)
+void backspaceLine(QByteArray &line, bool cut, qsizetype count)
 {
-    if (!isCutLine(line, bound))
+    if (!isCutLine(line, cut))
         line.chop(count);
 }
 

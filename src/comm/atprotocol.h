@@ -17,15 +17,17 @@
 constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
 constexpr qsizetype kMaxCommandLineBytes = 64 * 1024;
 
-// A line that has reached its bound is cut: it keeps its head, and neither
-// further bytes nor back-spaces change it until it is emptied, so that what
-// is kept is always the start of the line as it went out or came in. The
-// bytes themselves still go on: out to the port, into the Data view.
-bool isCutLine(const QByteArray &line, qsizetype bound);
-// Appends a byte unless the line is cut.
-void appendLineByte(QByteArray &line, char byte, qsizetype bound);
+// A line is cut once a byte comes that would pass its bound: it keeps its
+// head, and neither further bytes nor back-spaces change it until it is
+// emptied, so that what is kept is always the start of the line as it went out
+// or came in. A line that only fills its bound is whole. The bytes themselves
+// still go on: out to the port, into the Data view. The flag cut goes with the
+// line: the byte past the bound sets it, and an emptied line starts whole.
+bool isCutLine(const QByteArray &line, bool cut);
+// Appends a byte unless the line is full, and marks it cut when it is.
+void appendLineByte(QByteArray &line, bool &cut, char byte, qsizetype bound);
 // Takes up to count bytes off the end unless the line is cut.
-void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound);
+void backspaceLine(QByteArray &line, bool cut, qsizetype count);
 
 // True when the text holds a CR or an LF. Sent inside a command line, the
 // rest would reach the device as lines of their own.

@@ -168,7 +168,7 @@ void MainWindow::engineReplyLines()
             continue;
         }
         if (byte != kCr) {
-            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
+            appendLineByte(replyLine, replyLineCut, byte, kMaxReplyLineBytes);
             continue;
         }
         engineReplyLine();
@@ -182,8 +182,8 @@ void MainWindow::engineBackspace()
 {
     dataView->removeBeforeLast(2);
     // The BS itself was never appended to the line.
-    backspaceLine(replyLine, 1, kMaxReplyLineBytes);
-    backspaceLine(currentCommandLine, 2, kMaxCommandLineBytes);
+    backspaceLine(replyLine, replyLineCut, 1);
+    backspaceLine(currentCommandLine, commandLineCut, 2);
 }
 
 // The complete line in replyLine, against the command in progress.
@@ -354,7 +354,7 @@ void MainWindow::engineDispatch()
         txBuffer.append(byte);
         if (byte == kLf)
             continue;
-        appendLineByte(currentCommandLine, byte, kMaxCommandLineBytes);
+        appendLineByte(currentCommandLine, commandLineCut, byte, kMaxCommandLineBytes);
         if (byte != kCr)
             continue;
         if (operationStep != StepIdle) {
@@ -379,7 +379,7 @@ void MainWindow::engineDispatch()
 void MainWindow::engineFillFromRows()
 {
     clearCommandRecord(currentCommand);
-    const DispatchedCommand dispatched = isCutLine(currentCommandLine, kMaxCommandLineBytes)
+    const DispatchedCommand dispatched = isCutLine(currentCommandLine, commandLineCut)
                                              ? DispatchedCommand()
                                              : parseCommandLine(currentCommandLine);
     bool matched = false;

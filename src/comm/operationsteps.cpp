@@ -277,7 +277,7 @@ QByteArray MainWindow::stepReplyLines()
         if (byte == kLf)
             continue;
         if (byte != kCr) {
-            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
+            appendLineByte(replyLine, replyLineCut, byte, kMaxReplyLineBytes);
             continue;
         }
         replyLine.append(byte);
