@@ -3,6 +3,7 @@
 
 #include "atprotocol.h"
 #include "enginerig.h"
+#include "fixedcommand.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -59,6 +60,8 @@ private slots:
     void dispatchedLineNames();
     void longSetLineIsRetried_data();
     void longSetLineIsRetried();
+    void lineSentInTwoParts_data();
+    void lineSentInTwoParts();
     void strayLineDuringAnErrorPause();
     void repliesWaitDuringAPause();
     void channelReplyFillsThePassPage();
@@ -367,10 +370,10 @@ void TestEngine::dispatchedLineNames_data()
     QTest::newRow("line that fills the bound")
         << "AT+X=" + QByteArray(kMaxCommandLineBytes - 6, 'v') + "\r\n"
         << true << int(SetCommand);
-    // Only its head is kept: it goes out, but could not be resent.
-    QTest::newRow("line cut at the bound")
+    // The line is at hand in the queue with its CR: it is kept whole.
+    QTest::newRow("line past the bound")
         << "AT+X=" + QByteArray(kMaxCommandLineBytes - 5, 'v') + "\r\n"
-        << false << int(NoCommand);
+        << true << int(SetCommand);
 }
 
 void TestEngine::dispatchedLineNames()
@@ -393,25 +396,22 @@ void TestEngine::longSetLineIsRetried_data()
 {
     QTest::addColumn<int>("lineBytes"); // CR included
     QTest::addColumn<bool>("sendArea"); // typed there with CR and LF added, else a Save
-    QTest::addColumn<bool>("awaited");
 
     for (const bool sendArea : {false, true}) {
         const QByteArray how = sendArea ? "Send Area, " : "Save, ";
         QTest::newRow(how + "one byte short of the bound")
-            << int(kMaxCommandLineBytes - 1) << sendArea << true;
-        QTest::newRow(how + "filling the bound") << int(kMaxCommandLineBytes) << sendArea << true;
-        QTest::newRow(how + "one byte past the bound")
-            << int(kMaxCommandLineBytes + 1) << sendArea << false;
+            << int(kMaxCommandLineBytes - 1) << sendArea;
+        QTest::newRow(how + "filling the bound") << int(kMaxCommandLineBytes) << sendArea;
+        QTest::newRow(how + "past the bound") << 80018 << sendArea;
     }
 }
 
-// A device that refuses a long set line: a line kept whole is sent
-// 1 + maxRetry times and fails, one that is cut goes out once.
+// A device that refuses a long set line: the line is sent whole 1 + maxRetry
+// times, and fails.
 void TestEngine::longSetLineIsRetried()
 {
     QFETCH(int, lineBytes);
     QFETCH(bool, sendArea);
-    QFETCH(bool, awaited);
 
     EngineRig rig;
     EngineRow spec = row("Alpha", "A");
@@ -438,12 +438,65 @@ void TestEngine::longSetLineIsRetried()
     // The line's LF goes out too, unless a completion empties the queue first.
     QByteArray sent = rig.takeSent();
     sent.replace('\n', QByteArray());
-    QCOMPARE(sent, line.repeated(awaited ? 1 + rig.window->maxRetry : 1));
+    QCOMPARE(sent, line.repeated(1 + rig.window->maxRetry));
     if (!sendArea) {
-        QCOMPARE(rig.logHas(QStringLiteral("Alpha ERROR!")), awaited);
-        QCOMPARE(rig.logHas(QStringLiteral("Save Parameter: Completed!")), !awaited);
+        QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
+        QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
     }
     QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngine::lineSentInTwoParts_data()
+{
+    QTest::addColumn<bool>("step");     // the line of an operation step, else a line typed
+    QTest::addColumn<int>("headBytes"); // sent a tick before the rest is queued
+    QTest::addColumn<int>("lineBytes"); // CR included
+    QTest::addColumn<bool>("kept");
+
+    const int bound = int(kMaxCommandLineBytes);
+    for (const bool step : {false, true}) {
+        const QByteArray how = step ? "step, " : "";
+        QTest::newRow(how + "head within the bound") << step << 1000 << 80018 << true;
+        QTest::newRow(how + "head filling the bound") << step << bound << bound + 1 << true;
+        QTest::newRow(how + "head past the bound") << step << bound + 1 << bound + 2 << false;
+    }
+}
+
+// A line whose head went out before its CR was queued, as a Send without line
+// end leaves it, and a device that refuses it. Kept whole, it is resent whole;
+// cut, it awaits nothing, and an error line ends a step at once.
+void TestEngine::lineSentInTwoParts()
+{
+    QFETCH(bool, step);
+    QFETCH(int, headBytes);
+    QFETCH(int, lineBytes);
+    QFETCH(bool, kept);
+
+    EngineRig rig;
+    rig.addTable({row("Alpha", "A")});
+    if (step) {
+        // The framed write-all's step reads an error line even while nothing is awaited.
+        rig.window->operationStep = StepBinarySave;
+        prepareFixedCommand(rig.window->currentCommand, QStringLiteral("Save Parameter"),
+                            QStringLiteral("AT+SAVEALL"), 100, 0, QStringLiteral("OK"));
+    }
+    const QByteArray line = "AT+A=" + QByteArray(lineBytes - 6, 'v') + '\r';
+    rig.window->commandQueue = line.left(headBytes);
+    rig.tick();
+    rig.window->commandQueue += line.mid(headBytes) + '\n';
+    for (int reply = 0; reply < 8; ++reply) {
+        rig.tick();
+        rig.deviceSends("ERROR\r\n");
+    }
+    rig.tick();
+    QByteArray sent = rig.takeSent();
+    sent.replace('\n', QByteArray());
+    QCOMPARE(sent, line.repeated(kept ? 1 + rig.window->maxRetry : 1));
+    QCOMPARE(rig.window->awaitingReply, 0);
+    if (step) {
+        QVERIFY(rig.logHas(QStringLiteral("Save Parameter: Failed!")));
+        QCOMPARE(rig.window->operationStep, int(StepIdle));
+    }
 }
 
 void TestEngine::strayLineDuringAnErrorPause()

@@ -80,6 +80,21 @@ void backspaceLine(QByteArray &line, bool cut, qsizetype count)
         line.chop(count);
 }
 
+void keepSentPart(QByteArray &line, bool &cut, QByteArrayView part, qsizetype bound)
+{
+    if (line.isEmpty())
+        cut = false;
+    const bool ended = part.endsWith('\r');
+    for (const char byte : part) {
+        if (byte == '\n')
+            continue;
+        if (ended && !cut)
+            line.append(byte);
+        else
+            appendLineByte(line, cut, byte, bound);
+    }
+}
+
 QString lineText(const QByteArray &raw)
 {
     const qsizetype nul = raw.indexOf('\0');

@@ -2,18 +2,19 @@
 #define ATPROTOCOL_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // The AT line protocol of the command engine and the operation steps: pure
 // functions over the raw bytes and the texts of the lines.
 
-// What the engine keeps of the reply line and of the line it sent is bounded:
-// a device that streams bytes without a CR, or a Send of text without one,
-// must not grow it without end. The longest real lines are a few KiB (a
-// channel reply for every pass page, the framed write-all of every parameter
-// of the largest model), so the bound leaves room for values far longer than
-// any editor lets through.
+// What the engine keeps of the reply line, and of a sent line before its CR is
+// queued, is bounded: a device that streams bytes without a CR, or a Send of
+// text without one, must not grow it without end. The longest real lines are a
+// few KiB (a channel reply for every pass page, the framed write-all of every
+// parameter of the largest model), so the bound leaves room for values far
+// longer than any editor lets through.
 constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
 constexpr qsizetype kMaxCommandLineBytes = 64 * 1024;
 
@@ -28,6 +29,10 @@ bool isCutLine(const QByteArray &line, bool cut);
 void appendLineByte(QByteArray &line, bool &cut, char byte, qsizetype bound);
 // Takes up to count bytes off the end unless the line is cut.
 void backspaceLine(QByteArray &line, bool cut, qsizetype count);
+// Keeps a part of a sent line as it goes out, without its LF bytes. A part
+// that ends with the line's CR is kept whole, for a resend must be all of the
+// line; what goes out before the CR is queued is held to the bound.
+void keepSentPart(QByteArray &line, bool &cut, QByteArrayView part, qsizetype bound);
 
 // True when the text holds a CR or an LF. Sent inside a command line, the
 // rest would reach the device as lines of their own.
