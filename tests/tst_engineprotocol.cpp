@@ -214,7 +214,7 @@ void TestEngineProtocol::stepReplies_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("ackok");
-    QTest::addColumn<bool>("anyLineSettles");
+    QTest::addColumn<bool>("answerSettles");
     QTest::addColumn<StepReply>("reply");
 
     const QString ok = QStringLiteral("OK");
@@ -226,10 +226,22 @@ void TestEngineProtocol::stepReplies_data()
     QTest::newRow("error inside a line") << "+CME ERROR: 10" << ok << false << StepReply::ErrorLine;
     QTest::newRow("error behind the echo") << "AT+GSNerror" << ok << false << StepReply::ErrorLine;
     QTest::newRow("not supported") << "COMMAND NOT SUPPORT" << ok << false << StepReply::ErrorLine;
-    QTest::newRow("any line settles, the echo too") << "AT+GSN"
-                                                    << "" << true << StepReply::Success;
-    QTest::newRow("any line settles, an error too") << "ERROR"
-                                                    << "" << true << StepReply::Success;
+    // Without an ackok the answer settles; an error line is still an error.
+    QTest::newRow("answer settles") << "2024-03-05/14:07:09"
+                                    << "" << true << StepReply::Success;
+    QTest::newRow("answer settles, the echo is none") << "AT+GSN"
+                                                      << "" << true << StepReply::Ignored;
+    QTest::newRow("answer settles, an empty line is none") << ""
+                                                           << "" << true << StepReply::Ignored;
+    QTest::newRow("answer settles, an error line fails") << "ERROR"
+                                                         << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, the error behind the echo fails")
+        << "AT+GSNERROR"
+        << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, not supported fails") << "COMMAND NOT SUPPORT"
+                                                         << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, but an ackok waits for itself")
+        << "AT+APN" << ok << true << StepReply::Text;
     QTest::newRow("empty ackok, no settling") << "2024"
                                               << "" << false << StepReply::Text;
 }
@@ -238,10 +250,10 @@ void TestEngineProtocol::stepReplies()
 {
     QFETCH(QString, line);
     QFETCH(QString, ackok);
-    QFETCH(bool, anyLineSettles);
+    QFETCH(bool, answerSettles);
     QFETCH(StepReply, reply);
     QCOMPARE(classifyStepReply(line, ackok, QStringLiteral("ERROR"), QStringLiteral("AT+GSN"),
-                               anyLineSettles),
+                               answerSettles),
              reply);
 }
 

@@ -176,19 +176,17 @@ QStringList channelFields(const QString &value, int passIndex)
 }
 
 StepReply classifyStepReply(const QString &line, const QString &ackok, const QString &ackerror,
-                            const QString &sentLine, bool anyLineSettles)
+                            const QString &sentLine, bool answerSettles)
 {
     if (!ackok.isEmpty() && sameText(line, ackok))
-        return StepReply::Success;
-    if (ackok.isEmpty() && anyLineSettles)
         return StepReply::Success;
     if (!ackerror.isEmpty() && (sameText(line, ackerror) || sameText(line, sentLine + ackerror) ||
                                 line.contains(ackerror, Qt::CaseInsensitive) ||
                                 line.compare(kNotSupported, Qt::CaseInsensitive) == 0))
         return StepReply::ErrorLine;
-    if (!line.isEmpty() && !sameText(line, sentLine))
-        return StepReply::Text;
-    return StepReply::Ignored;
+    if (line.isEmpty() || sameText(line, sentLine))
+        return StepReply::Ignored;
+    return ackok.isEmpty() && answerSettles ? StepReply::Success : StepReply::Text;
 }
 
 int identifyModelFromVersion(const QString &line)

@@ -92,9 +92,11 @@ QStringList channelFields(const QString &value, int passIndex);
 // Replies read by an operation step with the generic step rule.
 enum class StepReply { Success, ErrorLine, Text, Ignored };
 
-// anyLineSettles: the step takes any line as the answer when ackok is empty.
+// answerSettles: with an empty ackok, the step takes the device's answer (a
+// line it would read as reply text) for the acknowledgement. An error line is
+// still an error, and neither the echo nor an empty line is an answer.
 StepReply classifyStepReply(const QString &line, const QString &ackok, const QString &ackerror,
-                            const QString &sentLine, bool anyLineSettles);
+                            const QString &sentLine, bool answerSettles);
 
 // The Model list index that a line of the version reply selects, or -1.
 int identifyModelFromVersion(const QString &line);
