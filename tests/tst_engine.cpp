@@ -38,6 +38,21 @@ void pollTick(EngineRig &rig)
     rig.pty->received();
 }
 
+// A device that answers ERROR to every line, for as long as a line that is
+// retried takes to be given up; returns what went out, without the LF bytes
+// (the LF behind a line goes out unless a completion empties the queue first).
+QByteArray refuseEveryLine(EngineRig &rig)
+{
+    for (int reply = 0; reply < 8; ++reply) {
+        rig.tick();
+        rig.deviceSends("ERROR\r\n");
+    }
+    rig.tick();
+    QByteArray sent = rig.takeSent();
+    sent.replace('\n', QByteArray());
+    return sent;
+}
+
 } // namespace
 
 class TestEngine : public QObject
@@ -430,15 +445,7 @@ void TestEngine::longSetLineIsRetried()
     } else {
         rig.invoke("on_pushButton_6_clicked");
     }
-    for (int reply = 0; reply < 8; ++reply) {
-        rig.tick();
-        rig.deviceSends("ERROR\r\n");
-    }
-    rig.tick();
-    // The line's LF goes out too, unless a completion empties the queue first.
-    QByteArray sent = rig.takeSent();
-    sent.replace('\n', QByteArray());
-    QCOMPARE(sent, line.repeated(1 + rig.window->maxRetry));
+    QCOMPARE(refuseEveryLine(rig), line.repeated(1 + rig.window->maxRetry));
     if (!sendArea) {
         QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
         QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
@@ -484,14 +491,7 @@ void TestEngine::lineSentInTwoParts()
     rig.window->commandQueue = line.left(headBytes);
     rig.tick();
     rig.window->commandQueue += line.mid(headBytes) + '\n';
-    for (int reply = 0; reply < 8; ++reply) {
-        rig.tick();
-        rig.deviceSends("ERROR\r\n");
-    }
-    rig.tick();
-    QByteArray sent = rig.takeSent();
-    sent.replace('\n', QByteArray());
-    QCOMPARE(sent, line.repeated(kept ? 1 + rig.window->maxRetry : 1));
+    QCOMPARE(refuseEveryLine(rig), line.repeated(kept ? 1 + rig.window->maxRetry : 1));
     QCOMPARE(rig.window->awaitingReply, 0);
     if (step) {
         QVERIFY(rig.logHas(QStringLiteral("Save Parameter: Failed!")));

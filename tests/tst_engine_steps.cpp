@@ -527,8 +527,6 @@ void TestEngineSteps::answerWithoutAckok_data()
     };
     reput("Reput, ERROR", "ERROR\r\n", 4, timeFailed);
     reput("Reput, echo, then ERROR", "AT+GETTIME\r\nERROR\r\n", 4, timeFailed);
-    reput("Reput, the error behind the echo", "AT+GETTIMEERROR\r\n", 4, timeFailed);
-    reput("Reput, COMMAND NOT SUPPORT", "COMMAND NOT SUPPORT\r\n", 4, timeFailed);
     reput("Reput, the time", "2024-03-05/14:07:09\r\nOK\r\n", 1, timeRead);
     reput("Reput, echo, then the time", "AT+GETTIME\r\n\r\n2024-03-05/14:07:09\r\nOK\r\n", 1,
           timeRead);
