@@ -68,7 +68,7 @@ void TestButtons::setBModel()
     QCOMPARE(session.window->busy, 0);
     QCOMPARE(session.window->operationStep, int(StepIdle));
 
-    // Without an ackok the first reply line settles the command list.
+    // Without an ackok the first answer settles the command list.
     session.dtu.clearHistory();
     QVERIFY(press(session, ui->pushButton_10, QStringLiteral("Get Command: Success!")));
     QVERIFY(session.log->has(QStringLiteral(">>>Get Command,Please Wait...")));

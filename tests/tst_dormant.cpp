@@ -206,6 +206,7 @@ private slots:
     void binarySaveRule_data();
     void binarySaveRule();
     void delayedSaveAll();
+    void delayedSaveAllRefused_data();
     void delayedSaveAllRefused();
     void delayedSaveAllSleepsFirst();
 
@@ -677,20 +678,38 @@ void tst_Dormant::delayedSaveAll()
     QCOMPARE(window.busy, 0);
 }
 
+void tst_Dormant::delayedSaveAllRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("value"); // empty: the row's own
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("short frame") << "PORT" << QString() << record(0x29, 1, QByteArray(1, '\0'));
+    // Each "A" is escaped to two bytes: a line of 80,018 bytes.
+    const QByteArray apn(40000, 'A');
+    QTest::newRow("frame past 64 KiB")
+        << "APN" << QString::fromLatin1(apn) << record(0x2b, 4, QByteArray("\x40\x9c", 2) + apn);
+}
+
 void tst_Dormant::delayedSaveAllRefused()
 {
+    QFETCH(QString, command);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, payload);
+
     Session session(QStringLiteral("zigbee/module.xml"), QStringLiteral("ZB52"), ZigbeeModels);
     QVERIFY(session.opened);
     MainWindow &window = *session.window;
     window.multipleOperate = 1;
-    const auto row = rowOf(window, QStringLiteral("PORT"));
+    const auto row = rowOf(window, command);
     QVERIFY(row.first);
     row.first->setRowChecked(row.second, 2);
-    const QByteArray frame = bracedEscape(
-        buildBracedFrame(Type52, Model52, Version52, record(0x29, 1, QByteArray(1, '\0'))));
+    if (!value.isEmpty())
+        row.first->setChildValue(row.second, QStringLiteral("value"), value);
+    const QByteArray frame = bracedEscape(buildBracedFrame(Type52, Model52, Version52, payload));
     session.device.answer(frame, "ERROR_NULL\r\n");
 
-    // Every send of the frame is refused; the engine resends it and gives up.
+    // Every send of the frame is refused; the engine resends it whole and gives up.
     session.enter(StepDelayedSaveAll, QByteArray(), 0);
     QVERIFY(session.device.serveUntil([&] { return session.idle() && window.busy == 0; }));
     QCOMPARE(session.device.count(frame), 1 + window.maxRetry);

@@ -3,6 +3,7 @@
 
 #include "atprotocol.h"
 #include "enginerig.h"
+#include "fixedcommand.h"
 #include "mainwindow.h"
 #include "mainwindowform.h"
 #include "pty.h"
@@ -37,6 +38,21 @@ void pollTick(EngineRig &rig)
     rig.pty->received();
 }
 
+// A device that answers ERROR to every line, for as long as a line that is
+// retried takes to be given up; returns what went out, without the LF bytes
+// (the LF behind a line goes out unless a completion empties the queue first).
+QByteArray refuseEveryLine(EngineRig &rig)
+{
+    for (int reply = 0; reply < 8; ++reply) {
+        rig.tick();
+        rig.deviceSends("ERROR\r\n");
+    }
+    rig.tick();
+    QByteArray sent = rig.takeSent();
+    sent.replace('\n', QByteArray());
+    return sent;
+}
+
 } // namespace
 
 class TestEngine : public QObject
@@ -57,6 +73,10 @@ private slots:
     void unawaitedLineForgetsTheCommand();
     void dispatchedLineNames_data();
     void dispatchedLineNames();
+    void longSetLineIsRetried_data();
+    void longSetLineIsRetried();
+    void lineSentInTwoParts_data();
+    void lineSentInTwoParts();
     void strayLineDuringAnErrorPause();
     void repliesWaitDuringAPause();
     void channelReplyFillsThePassPage();
@@ -359,13 +379,16 @@ void TestEngine::dispatchedLineNames_data()
     QTest::newRow("no row") << QByteArray("AT+Y?\r\n") << false << int(NoCommand);
     QTest::newRow("neither = nor ?") << QByteArray("AT+X\r\n") << false << int(NoCommand);
     // The CR makes it one byte short of the bound.
-    QTest::newRow("longest line kept whole")
+    QTest::newRow("line one byte short of the bound")
         << "AT+X=" + QByteArray(kMaxCommandLineBytes - 7, 'v') + "\r\n"
         << true << int(SetCommand);
-    // Only its head is kept: it goes out, but could not be resent.
-    QTest::newRow("line cut at the bound")
+    QTest::newRow("line that fills the bound")
         << "AT+X=" + QByteArray(kMaxCommandLineBytes - 6, 'v') + "\r\n"
-        << false << int(NoCommand);
+        << true << int(SetCommand);
+    // The line is at hand in the queue with its CR: it is kept whole.
+    QTest::newRow("line past the bound")
+        << "AT+X=" + QByteArray(kMaxCommandLineBytes - 5, 'v') + "\r\n"
+        << true << int(SetCommand);
 }
 
 void TestEngine::dispatchedLineNames()
@@ -382,6 +405,98 @@ void TestEngine::dispatchedLineNames()
     QCOMPARE(rig.window->awaitingReply, awaited ? 1 : 0);
     QCOMPARE(rig.window->currentCommand.kind, kind);
     QCOMPARE(rig.window->currentCommandLine.isEmpty(), !awaited);
+}
+
+void TestEngine::longSetLineIsRetried_data()
+{
+    QTest::addColumn<int>("lineBytes"); // CR included
+    QTest::addColumn<bool>("sendArea"); // typed there with CR and LF added, else a Save
+
+    for (const bool sendArea : {false, true}) {
+        const QByteArray how = sendArea ? "Send Area, " : "Save, ";
+        QTest::newRow(how + "one byte short of the bound")
+            << int(kMaxCommandLineBytes - 1) << sendArea;
+        QTest::newRow(how + "filling the bound") << int(kMaxCommandLineBytes) << sendArea;
+        QTest::newRow(how + "past the bound") << 80018 << sendArea;
+    }
+}
+
+// A device that refuses a long set line: the line is sent whole 1 + maxRetry
+// times, and fails.
+void TestEngine::longSetLineIsRetried()
+{
+    QFETCH(int, lineBytes);
+    QFETCH(bool, sendArea);
+
+    EngineRig rig;
+    EngineRow spec = row("Alpha", "A");
+    spec.value = QString(lineBytes - 6, QLatin1Char('v'));
+    spec.check = 2;
+    rig.addTable({spec});
+    const QByteArray line = "AT+A=" + spec.value.toLatin1() + '\r';
+    if (sendArea) {
+        QVERIFY(rig.openPort());
+        rig.window->setBusy(0);
+        MainWindowForm *ui = rig.window->ui;
+        ui->textEdit_3->setPlainText(QString::fromLatin1(line.chopped(1)));
+        ui->checkBox_5->setChecked(true);
+        ui->checkBox_6->setChecked(true);
+        ui->pushButton_5->click();
+    } else {
+        rig.invoke("on_pushButton_6_clicked");
+    }
+    QCOMPARE(refuseEveryLine(rig), line.repeated(1 + rig.window->maxRetry));
+    if (!sendArea) {
+        QVERIFY(rig.logHas(QStringLiteral("Alpha ERROR!")));
+        QVERIFY(!rig.logHas(QStringLiteral("Save Parameter: Completed!")));
+    }
+    QCOMPARE(rig.window->busy, 0);
+}
+
+void TestEngine::lineSentInTwoParts_data()
+{
+    QTest::addColumn<bool>("step");     // the line of an operation step, else a line typed
+    QTest::addColumn<int>("headBytes"); // sent a tick before the rest is queued
+    QTest::addColumn<int>("lineBytes"); // CR included
+    QTest::addColumn<bool>("kept");
+
+    const int bound = int(kMaxCommandLineBytes);
+    for (const bool step : {false, true}) {
+        const QByteArray how = step ? "step, " : "";
+        QTest::newRow(how + "head within the bound") << step << 1000 << 80018 << true;
+        QTest::newRow(how + "head filling the bound") << step << bound << bound + 1 << true;
+        QTest::newRow(how + "head past the bound") << step << bound + 1 << bound + 2 << false;
+    }
+}
+
+// A line whose head went out before its CR was queued, as a Send without line
+// end leaves it, and a device that refuses it. Kept whole, it is resent whole;
+// cut, it awaits nothing, and an error line ends a step at once.
+void TestEngine::lineSentInTwoParts()
+{
+    QFETCH(bool, step);
+    QFETCH(int, headBytes);
+    QFETCH(int, lineBytes);
+    QFETCH(bool, kept);
+
+    EngineRig rig;
+    rig.addTable({row("Alpha", "A")});
+    if (step) {
+        // The framed write-all's step reads an error line even while nothing is awaited.
+        rig.window->operationStep = StepBinarySave;
+        prepareFixedCommand(rig.window->currentCommand, QStringLiteral("Save Parameter"),
+                            QStringLiteral("AT+SAVEALL"), 100, 0, QStringLiteral("OK"));
+    }
+    const QByteArray line = "AT+A=" + QByteArray(lineBytes - 6, 'v') + '\r';
+    rig.window->commandQueue = line.left(headBytes);
+    rig.tick();
+    rig.window->commandQueue += line.mid(headBytes) + '\n';
+    QCOMPARE(refuseEveryLine(rig), line.repeated(kept ? 1 + rig.window->maxRetry : 1));
+    QCOMPARE(rig.window->awaitingReply, 0);
+    if (step) {
+        QVERIFY(rig.logHas(QStringLiteral("Save Parameter: Failed!")));
+        QCOMPARE(rig.window->operationStep, int(StepIdle));
+    }
 }
 
 void TestEngine::strayLineDuringAnErrorPause()

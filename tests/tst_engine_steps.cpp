@@ -48,6 +48,8 @@ private slots:
     void loadGiveUpInMultipleOperateMode();
     void buttonRecords_data();
     void buttonRecords();
+    void answerWithoutAckok_data();
+    void answerWithoutAckok();
     void buttonDuringALoad();
     void resetWithoutAPort();
     void echoErase_data();
@@ -507,6 +509,65 @@ void TestEngineSteps::buttonRecords()
         QCOMPARE(rig.window->commandQueue.size(), 11 + 19 + 2);
         QVERIFY(rig.window->commandQueue.endsWith("\r\n"));
     }
+}
+
+void TestEngineSteps::answerWithoutAckok_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("reply"); // to every send
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<QString>("outcome");
+
+    const QString timeFailed = QStringLiteral("Get TIME: Failed!");
+    const QString timeRead = QStringLiteral("Get TIME: Success!");
+    auto reput = [&](const char *row, const QByteArray &reply, int sends, const QString &outcome) {
+        QTest::newRow(row) << "on_pushButton_18_clicked"
+                           << "RW6539" << reply << sends << outcome;
+    };
+    reput("Reput, ERROR", "ERROR\r\n", 4, timeFailed);
+    reput("Reput, echo, then ERROR", "AT+GETTIME\r\nERROR\r\n", 4, timeFailed);
+    reput("Reput, the time", "2024-03-05/14:07:09\r\nOK\r\n", 1, timeRead);
+    reput("Reput, echo, then the time", "AT+GETTIME\r\n\r\n2024-03-05/14:07:09\r\nOK\r\n", 1,
+          timeRead);
+    auto command = [&](const char *row, const QByteArray &reply, int sends, bool failed) {
+        QTest::newRow(row) << "on_pushButton_10_clicked"
+                           << "KM5539" << reply << sends
+                           << (failed ? QStringLiteral("Get Command: Failed!")
+                                      : QStringLiteral("Get Command: Success!"));
+    };
+    command("Command, echo, then ERROR", "AT+LIST\r\nERROR\r\n", 4, true);
+    command("Command, echo, then the list", "AT+LIST\r\nAT+APN\r\nAT+USER\r\n", 1, false);
+}
+
+// "Reput", and "Command" for most models, have no ackok: the device's answer
+// settles them, while an error line fails them as it fails any one-shot
+// command. The answer is not collected: the Log shows only the outcome.
+void TestEngineSteps::answerWithoutAckok()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, model);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, sends);
+    QFETCH(QString, outcome);
+
+    EngineRig rig;
+    selectModel(rig, model);
+    rig.invoke(button.toLatin1().constData());
+    QVERIFY(rig.window->currentCommand.ackok.isEmpty());
+    const QStringList before = rig.logLines();
+    int sent = 0;
+    const int ticks = rig.tickUntil([&] {
+        if (!rig.takeSent().isEmpty()) {
+            ++sent;
+            rig.deviceSends(reply);
+        }
+        return rig.window->operationStep == StepIdle;
+    });
+    QVERIFY(ticks > 0);
+    QCOMPARE(sent, sends);
+    QCOMPARE(rig.logLines().mid(before.size()), QStringList{outcome});
+    QCOMPARE(rig.window->busy, 0);
 }
 
 void TestEngineSteps::buttonDuringALoad()

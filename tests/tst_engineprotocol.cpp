@@ -214,7 +214,7 @@ void TestEngineProtocol::stepReplies_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("ackok");
-    QTest::addColumn<bool>("anyLineSettles");
+    QTest::addColumn<bool>("answerSettles");
     QTest::addColumn<StepReply>("reply");
 
     const QString ok = QStringLiteral("OK");
@@ -226,10 +226,22 @@ void TestEngineProtocol::stepReplies_data()
     QTest::newRow("error inside a line") << "+CME ERROR: 10" << ok << false << StepReply::ErrorLine;
     QTest::newRow("error behind the echo") << "AT+GSNerror" << ok << false << StepReply::ErrorLine;
     QTest::newRow("not supported") << "COMMAND NOT SUPPORT" << ok << false << StepReply::ErrorLine;
-    QTest::newRow("any line settles, the echo too") << "AT+GSN"
-                                                    << "" << true << StepReply::Success;
-    QTest::newRow("any line settles, an error too") << "ERROR"
-                                                    << "" << true << StepReply::Success;
+    // Without an ackok the answer settles; an error line is still an error.
+    QTest::newRow("answer settles") << "2024-03-05/14:07:09"
+                                    << "" << true << StepReply::Success;
+    QTest::newRow("answer settles, the echo is none") << "AT+GSN"
+                                                      << "" << true << StepReply::Ignored;
+    QTest::newRow("answer settles, an empty line is none") << ""
+                                                           << "" << true << StepReply::Ignored;
+    QTest::newRow("answer settles, an error line fails") << "ERROR"
+                                                         << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, the error behind the echo fails")
+        << "AT+GSNERROR"
+        << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, not supported fails") << "COMMAND NOT SUPPORT"
+                                                         << "" << true << StepReply::ErrorLine;
+    QTest::newRow("answer settles, but an ackok waits for itself")
+        << "AT+APN" << ok << true << StepReply::Text;
     QTest::newRow("empty ackok, no settling") << "2024"
                                               << "" << false << StepReply::Text;
 }
@@ -238,10 +250,10 @@ void TestEngineProtocol::stepReplies()
 {
     QFETCH(QString, line);
     QFETCH(QString, ackok);
-    QFETCH(bool, anyLineSettles);
+    QFETCH(bool, answerSettles);
     QFETCH(StepReply, reply);
     QCOMPARE(classifyStepReply(line, ackok, QStringLiteral("ERROR"), QStringLiteral("AT+GSN"),
-                               anyLineSettles),
+                               answerSettles),
              reply);
 }
 
@@ -305,8 +317,11 @@ void TestEngineProtocol::linesKeptWithinBounds_data()
     const QByteArray nearlyFull(reply - 1, 'x');
     QTest::newRow("below the bound") << QByteArray() << qsizetype(4) << QByteArray("abc")
                                      << qsizetype(1) << QByteArray("abc") << false;
-    QTest::newRow("at the bound") << QByteArray() << qsizetype(4) << QByteArray("abcd")
-                                  << qsizetype(1) << QByteArray("abcd") << true;
+    QTest::newRow("filling the bound") << QByteArray() << qsizetype(4) << QByteArray("abcd")
+                                       << qsizetype(1) << QByteArray("abcd") << false;
+    QTest::newRow("back-space on a line that fills the bound")
+        << QByteArray() << qsizetype(4) << QByteArray("abcd\b") << qsizetype(1) << QByteArray("abc")
+        << false;
     QTest::newRow("bytes past the bound") << QByteArray() << qsizetype(4) << QByteArray("abcdef")
                                           << qsizetype(1) << QByteArray("abcd") << true;
     QTest::newRow("reply line, back-space") << QByteArray() << reply << QByteArray("+A:12\b3")
@@ -325,7 +340,10 @@ void TestEngineProtocol::linesKeptWithinBounds_data()
     QTest::newRow("reply line, real bound")
         << nearlyFull << reply << QByteArray("yz\b") << qsizetype(1) << nearlyFull + 'y' << true;
     QTest::newRow("sent line, CR fills the bound")
-        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r\by") << qsizetype(2)
+        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r") << qsizetype(2)
+        << QByteArray(sent - 1, 'x') + '\r' << false;
+    QTest::newRow("sent line, a byte past the CR")
+        << QByteArray(sent - 1, 'x') << sent << QByteArray("\r\n\b") << qsizetype(2)
         << QByteArray(sent - 1, 'x') + '\r' << true;
 }
 
@@ -337,15 +355,16 @@ void TestEngineProtocol::linesKeptWithinBounds()
     QFETCH(qsizetype, backspaceBytes);
 
     QByteArray line = start;
+    bool cut = false;
     for (const char byte : std::as_const(edits)) {
         if (byte == '\b')
-            backspaceLine(line, backspaceBytes, bound);
+            backspaceLine(line, cut, backspaceBytes);
         else
-            appendLineByte(line, byte, bound);
+            appendLineByte(line, cut, byte, bound);
         QVERIFY(line.size() <= bound);
     }
     QTEST(line, "kept");
-    QTEST(isCutLine(line, bound), "cut");
+    QTEST(isCutLine(line, cut), "cut");
 }
 
 void TestEngineProtocol::commandLines_data()

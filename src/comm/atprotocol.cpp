@@ -59,21 +59,40 @@ int tickCount(const QString &cell, int fallback)
     return ok && count >= 0 ? count : fallback;
 }
 
-bool isCutLine(const QByteArray &line, qsizetype bound)
+bool isCutLine(const QByteArray &line, bool cut)
 {
-    return line.size() >= bound;
+    return cut && !line.isEmpty();
 }
 
-void appendLineByte(QByteArray &line, char byte, qsizetype bound)
+void appendLineByte(QByteArray &line, bool &cut, char byte, qsizetype bound)
 {
-    if (!isCutLine(line, bound))
+    if (line.isEmpty())
+        cut = false;
+    if (line.size() < bound)
         line.append(byte);
+    else
+        cut = true;
 }
 
-void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound)
+void backspaceLine(QByteArray &line, bool cut, qsizetype count)
 {
-    if (!isCutLine(line, bound))
+    if (!isCutLine(line, cut))
         line.chop(count);
+}
+
+void keepSentPart(QByteArray &line, bool &cut, QByteArrayView part, qsizetype bound)
+{
+    if (line.isEmpty())
+        cut = false;
+    const bool ended = part.endsWith('\r');
+    for (const char byte : part) {
+        if (byte == '\n')
+            continue;
+        if (ended && !cut)
+            line.append(byte);
+        else
+            appendLineByte(line, cut, byte, bound);
+    }
 }
 
 QString lineText(const QByteArray &raw)
@@ -157,19 +176,17 @@ QStringList channelFields(const QString &value, int passIndex)
 }
 
 StepReply classifyStepReply(const QString &line, const QString &ackok, const QString &ackerror,
-                            const QString &sentLine, bool anyLineSettles)
+                            const QString &sentLine, bool answerSettles)
 {
     if (!ackok.isEmpty() && sameText(line, ackok))
-        return StepReply::Success;
-    if (ackok.isEmpty() && anyLineSettles)
         return StepReply::Success;
     if (!ackerror.isEmpty() && (sameText(line, ackerror) || sameText(line, sentLine + ackerror) ||
                                 line.contains(ackerror, Qt::CaseInsensitive) ||
                                 line.compare(kNotSupported, Qt::CaseInsensitive) == 0))
         return StepReply::ErrorLine;
-    if (!line.isEmpty() && !sameText(line, sentLine))
-        return StepReply::Text;
-    return StepReply::Ignored;
+    if (line.isEmpty() || sameText(line, sentLine))
+        return StepReply::Ignored;
+    return ackok.isEmpty() && answerSettles ? StepReply::Success : StepReply::Text;
 }
 
 int identifyModelFromVersion(const QString &line)

@@ -2,30 +2,37 @@
 #define ATPROTOCOL_H
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // The AT line protocol of the command engine and the operation steps: pure
 // functions over the raw bytes and the texts of the lines.
 
-// What the engine keeps of the reply line and of the line it sent is bounded:
-// a device that streams bytes without a CR, or a Send of text without one,
-// must not grow it without end. The longest real lines are a few KiB (a
-// channel reply for every pass page, the framed write-all of every parameter
-// of the largest model), so the bound leaves room for values far longer than
-// any editor lets through.
+// What the engine keeps of the reply line, and of a sent line before its CR is
+// queued, is bounded: a device that streams bytes without a CR, or a Send of
+// text without one, must not grow it without end. The longest real lines are a
+// few KiB (a channel reply for every pass page, the framed write-all of every
+// parameter of the largest model), so the bound leaves room for values far
+// longer than any editor lets through.
 constexpr qsizetype kMaxReplyLineBytes = 64 * 1024;
 constexpr qsizetype kMaxCommandLineBytes = 64 * 1024;
 
-// A line that has reached its bound is cut: it keeps its head, and neither
-// further bytes nor back-spaces change it until it is emptied, so that what
-// is kept is always the start of the line as it went out or came in. The
-// bytes themselves still go on: out to the port, into the Data view.
-bool isCutLine(const QByteArray &line, qsizetype bound);
-// Appends a byte unless the line is cut.
-void appendLineByte(QByteArray &line, char byte, qsizetype bound);
+// A line is cut once a byte comes that would pass its bound: it keeps its
+// head, and neither further bytes nor back-spaces change it until it is
+// emptied, so that what is kept is always the start of the line as it went out
+// or came in. A line that only fills its bound is whole. The bytes themselves
+// still go on: out to the port, into the Data view. The flag cut goes with the
+// line: the byte past the bound sets it, and an emptied line starts whole.
+bool isCutLine(const QByteArray &line, bool cut);
+// Appends a byte unless the line is full, and marks it cut when it is.
+void appendLineByte(QByteArray &line, bool &cut, char byte, qsizetype bound);
 // Takes up to count bytes off the end unless the line is cut.
-void backspaceLine(QByteArray &line, qsizetype count, qsizetype bound);
+void backspaceLine(QByteArray &line, bool cut, qsizetype count);
+// Keeps a part of a sent line as it goes out, without its LF bytes. A part
+// that ends with the line's CR is kept whole, for a resend must be all of the
+// line; what goes out before the CR is queued is held to the bound.
+void keepSentPart(QByteArray &line, bool &cut, QByteArrayView part, qsizetype bound);
 
 // True when the text holds a CR or an LF. Sent inside a command line, the
 // rest would reach the device as lines of their own.
@@ -85,9 +92,11 @@ QStringList channelFields(const QString &value, int passIndex);
 // Replies read by an operation step with the generic step rule.
 enum class StepReply { Success, ErrorLine, Text, Ignored };
 
-// anyLineSettles: the step takes any line as the answer when ackok is empty.
+// answerSettles: with an empty ackok, the step takes the device's answer (a
+// line it would read as reply text) for the acknowledgement. An error line is
+// still an error, and neither the echo nor an empty line is an answer.
 StepReply classifyStepReply(const QString &line, const QString &ackok, const QString &ackerror,
-                            const QString &sentLine, bool anyLineSettles);
+                            const QString &sentLine, bool answerSettles);
 
 // The Model list index that a line of the version reply selects, or -1.
 int identifyModelFromVersion(const QString &line);

@@ -77,7 +77,7 @@ void MainWindow::on_pushButton_10_clicked()
     if (workMode != Configuration)
         return;
     const QString model = ui->comboBox_8->currentText();
-    // Most models end the list without an "OK": the first reply line settles it.
+    // Most models end the list without an "OK": the device's answer settles it.
     const bool endsWithOk = model == QLatin1String("KM5939") || model == QLatin1String("KM5999V6");
     startFixedCommand(*this,
                       {StepGetCommandList, tr("Get Command"), QStringLiteral("AT+LIST\r\n"),
@@ -110,7 +110,7 @@ void MainWindow::on_pushButton_18_clicked()
     if (workMode != Configuration)
         return;
     const bool refused = refusesClock(ui->comboBox_8->currentText());
-    // No acknowledgement: the first reply line settles the command.
+    // No acknowledgement: the device's answer settles the command.
     startFixedCommand(*this, {StepGetTime, tr("Get TIME"), QStringLiteral("AT+GETTIME\r\n"),
                               kFixedCommandTimeout, QString(), tr(">>>Get TIME..."),
                               refused ? tr("Get TIME:Current Model Not Support!") : QString()});

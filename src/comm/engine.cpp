@@ -168,7 +168,7 @@ void MainWindow::engineReplyLines()
             continue;
         }
         if (byte != kCr) {
-            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
+            appendLineByte(replyLine, replyLineCut, byte, kMaxReplyLineBytes);
             continue;
         }
         engineReplyLine();
@@ -182,8 +182,8 @@ void MainWindow::engineBackspace()
 {
     dataView->removeBeforeLast(2);
     // The BS itself was never appended to the line.
-    backspaceLine(replyLine, 1, kMaxReplyLineBytes);
-    backspaceLine(currentCommandLine, 2, kMaxCommandLineBytes);
+    backspaceLine(replyLine, replyLineCut, 1);
+    backspaceLine(currentCommandLine, commandLineCut, 2);
 }
 
 // The complete line in replyLine, against the command in progress.
@@ -274,7 +274,8 @@ void MainWindow::engineTimeout()
     if (!replyError || timeWaitCountdown != 0)
         return;
     awaitingReply = 0;
-    if (retryCount < maxRetry) {
+    // Only a line kept whole can go out again.
+    if (retryCount < maxRetry && !isCutLine(currentCommandLine, commandLineCut)) {
         replyError = NoReplyError;
         ++retryCount;
         return;
@@ -350,19 +351,23 @@ void MainWindow::engineDispatch()
     }
     qsizetype taken = 0;
     while (taken < commandQueue.size()) {
-        const char byte = commandQueue.at(taken++);
-        txBuffer.append(byte);
-        if (byte == kLf)
-            continue;
-        appendLineByte(currentCommandLine, byte, kMaxCommandLineBytes);
-        if (byte != kCr)
-            continue;
+        const qsizetype cr = commandQueue.indexOf(kCr, taken);
+        const qsizetype end = cr < 0 ? commandQueue.size() : cr + 1;
+        const QByteArrayView part = QByteArrayView(commandQueue).sliced(taken, end - taken);
+        txBuffer.append(part);
+        keepSentPart(currentCommandLine, commandLineCut, part, kMaxCommandLineBytes);
+        taken = end;
+        if (cr < 0)
+            break;
         if (operationStep != StepIdle) {
             // A step's record was prepared beforehand; the whole queue goes out.
             loadFrameBuffer.clear();
             saveFrameBuffer.clear();
-            awaitingReply = 1;
-            replyTimeoutCountdown = currentCommand.timeout;
+            // A line that could not be kept could not be resent.
+            if (!isCutLine(currentCommandLine, commandLineCut)) {
+                awaitingReply = 1;
+                replyTimeoutCountdown = currentCommand.timeout;
+            }
             continue;
         }
         engineFillFromRows();
@@ -374,12 +379,12 @@ void MainWindow::engineDispatch()
 
 // The record of the line just dispatched, from the rows that carry its command;
 // a line that names no row goes out all the same and nothing is awaited. So
-// does a line cut at the bound: it went out whole, but what is kept of it
-// could be neither resent nor matched as the sent line.
+// does a cut line: it went out whole, but what is kept of it could be neither
+// resent nor matched as the sent line.
 void MainWindow::engineFillFromRows()
 {
     clearCommandRecord(currentCommand);
-    const DispatchedCommand dispatched = isCutLine(currentCommandLine, kMaxCommandLineBytes)
+    const DispatchedCommand dispatched = isCutLine(currentCommandLine, commandLineCut)
                                              ? DispatchedCommand()
                                              : parseCommandLine(currentCommandLine);
     bool matched = false;

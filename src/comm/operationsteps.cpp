@@ -277,7 +277,7 @@ QByteArray MainWindow::stepReplyLines()
         if (byte == kLf)
             continue;
         if (byte != kCr) {
-            appendLineByte(replyLine, byte, kMaxReplyLineBytes);
+            appendLineByte(replyLine, replyLineCut, byte, kMaxReplyLineBytes);
             continue;
         }
         replyLine.append(byte);
@@ -373,9 +373,9 @@ void MainWindow::genericStepLine(const QString &line, QByteArray &replyText)
 {
     const int step = operationStep;
     const QString sent = lineText(currentCommand.command.toLocal8Bit());
-    const bool anyLineSettles = step == StepGetTime || step == StepGetCommandList;
+    const bool answerSettles = step == StepGetTime || step == StepGetCommandList;
     switch (classifyStepReply(line, currentCommand.ackok, currentCommand.ackerror, sent,
-                              anyLineSettles)) {
+                              answerSettles)) {
     case StepReply::Success:
         retryCount = 0;
         awaitingReply = 0;

@@ -141,6 +141,9 @@ public:
     QByteArray commandQueue;
     QByteArray replyLine;
     QByteArray currentCommandLine;
+    // A byte passed the bound of the line (see isCutLine).
+    bool replyLineCut = false;
+    bool commandLineCut = false;
     QByteArray loadFrameBuffer;
     QByteArray saveFrameBuffer;
     QByteArray zigbeeCommand;

@@ -96,16 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
 
-    // The same line read by an operation step.
-    for (const bool anyLineSettles : {false, true}) {
-        const StepReply step = classifyStepReply(line, ackok, ackerror, sent, anyLineSettles);
-        if (step == StepReply::Text)
-            FUZZ_CHECK(!line.isEmpty() && !sameText(line, sent));
-        if (!ackok.isEmpty() && sameText(line, ackok))
-            FUZZ_CHECK(step == StepReply::Success);
-        if (ackok.isEmpty() && anyLineSettles)
-            FUZZ_CHECK(step == StepReply::Success);
-    }
+    // The same line read by an operation step. A step that takes the answer
+    // for its acknowledgement reads every other line as the generic rule does.
+    const StepReply step = classifyStepReply(line, ackok, ackerror, sent, false);
+    if (step == StepReply::Text)
+        FUZZ_CHECK(!line.isEmpty() && !sameText(line, sent));
+    if (!ackok.isEmpty() && sameText(line, ackok))
+        FUZZ_CHECK(step == StepReply::Success);
+    const StepReply answered = classifyStepReply(line, ackok, ackerror, sent, true);
+    FUZZ_CHECK(answered ==
+               (ackok.isEmpty() && step == StepReply::Text ? StepReply::Success : step));
 
     // The channel values of a value line, for the pass page shown.
     const QStringList channels = channelFields(line, passIndex);
