@@ -511,8 +511,8 @@ void tst_Zigbee::replyWindow_data()
 
     // Reads at 9600 baud on line A. Steps: "open <command>" (its frame goes
     // out: a first try, or a resend of the same command), "close" (the
-    // engine has given the row up), "line <name>" (the port is reopened on
-    // that line), "wait <ms>", "queued" (the port still holds bytes of the
+    // engine has given the row up), "cut" (the port is closed), "line <name>"
+    // (the port is opened on that line), "wait <ms>", "queued" (the port still holds bytes of the
     // frame), "bytes <hex>" (arrive now), "quiet <reply line, or - for none>"
     // (the line stays quiet until the bytes are judged), "ticks <count>".
     const QString key = QStringLiteral("AT+fc33d4a1a201:3C4D");
@@ -597,6 +597,35 @@ void tst_Zigbee::replyWindow_data()
                                                             "quiet -",
                                                             "bytes 5a17",
                                                             "quiet AT+fc009103a3b3:5A17"};
+    // Of a reply cut short, the beginning is known: what begins otherwise is
+    // another's.
+    QTest::newRow("a reply cut by a close") << QStringList{"open fc00910d342b",
+                                                           "wait 10",
+                                                           "bytes 1011121314c8",
+                                                           "quiet AT+fc00910d342b:-56",
+                                                           "open fc00910bcbeb",
+                                                           "wait 10",
+                                                           "bytes 436f",
+                                                           "cut",
+                                                           "close",
+                                                           "line A",
+                                                           "open fc00910d342b",
+                                                           "wait 10",
+                                                           "bytes 1011121314c8",
+                                                           "quiet AT+fc00910d342b:-56"};
+    QTest::newRow("the rest of a row cut by a close is still its own")
+        << QStringList{"open fc33d4a1a201",
+                       "wait 10",
+                       "bytes 3c",
+                       "cut",
+                       "close",
+                       "line A",
+                       "open fc009104c4d4",
+                       "wait 10",
+                       "bytes 3c4d",
+                       "quiet -",
+                       "bytes beef",
+                       "quiet " + shortAddress};
     QTest::newRow("a resend still queued leaves the first frame's reply")
         << QStringList{"open fc33d4a1a201", "wait 10",     "open fc33d4a1a201", "queued",
                        "bytes 3c4d",        "quiet " + key};
@@ -640,6 +669,9 @@ void tst_Zigbee::replyWindow()
             window.open(state, now, 100);
         } else if (what == QLatin1String("close")) {
             window.close();
+        } else if (what == QLatin1String("cut")) {
+            window.lineClosed();
+            QVERIFY(window.bytes().isEmpty());
         } else if (what == QLatin1String("line")) {
             window.lineOpened(arg, rate);
         } else if (what == QLatin1String("wait")) {

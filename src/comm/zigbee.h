@@ -112,10 +112,11 @@ int zigbeeQuietTicks(qint32 baudRate);
 //   exchange it may answer asks that request.
 // - Given up: an exchange, once every reading has the module past it.
 // - Close, reopen, rate: a close cuts the burst under way short: it is read
-//   as the beginning of a reply whose rest is lost. Nothing else is
-//   forgotten, since the module still answers what it took: a burst is read
-//   against the exchanges of the line it came on, whichever line the port
-//   was on in between.
+//   as the beginning of a reply whose rest is lost, and the replies that come
+//   of that exchange again begin alike. Nothing else is forgotten, since the
+//   module still answers what it took: a burst is read against the
+//   exchanges of the line it came on, whichever line the port was on in
+//   between.
 // - Cap: the 64 newest exchanges are kept.
 // - Late replies: once no exchange runs, what arrives is still taken as a
 //   reply (also in Communication mode, where the bytes stay the terminal's)
@@ -163,8 +164,10 @@ private:
         qint64 earliestNs = 0;
         bool resent = false;
         // In some reading this is the last exchange the module answered,
-        // with these reply bytes.
+        // with these reply bytes, or with a reply a close cut short that
+        // began with them.
         QByteArray reply;
+        bool replyCut = false;
     };
 
     ZigbeeDecision judge(bool cut);

@@ -126,9 +126,6 @@ QByteArray acknowledgement(const QByteArray &command, const QByteArray &value, c
     return QByteArray();
 }
 
-// The mark of a reply that a close cut short: no reply read later is the same.
-const QByteArray CutReply(ZigbeeLongestBurst + 2, '\0');
-
 // A reply made of one of the module's fixed texts rather than bytes of its own.
 bool isFixedText(const QByteArray &reply)
 {
@@ -381,64 +378,73 @@ ZigbeeDecision ZigbeeReplyWindow::judge(bool cut)
     // exchanges yet, in each other the last it answered is a marked one.
     const bool noneAnswered = std::none_of(owed.cbegin(), owed.cend(), mayBeLast);
     QList<qsizetype> marked;
-    QList<QByteArray> answers(owed.size());
+    // What each exchange's mark becomes; none where no reading takes the burst.
+    QList<Exchange> next = owed;
+    bool taken = false;
     for (qsizetype at = 0; at < owed.size(); ++at) {
         const Exchange &exchange = owed.at(at);
         if (!onLine(exchange))
             continue;
+        next[at].reply.clear();
         const ZigbeeDecision read = zigbeeReadBurst(bytes, exchange.state);
-        // The module answers one request alike, every try and every repeat.
-        auto sameReply = [&](const QByteArray &known) {
-            return cut ? known.startsWith(bytes)
-                       : read.reply != ZigbeeReply::Unchanged && known == read.replyBytes;
+        // The module answers one request alike, every try and every repeat; of
+        // a reply cut short, its beginning is known.
+        auto alike = [&](const Exchange &answered) {
+            const QByteArray &known = answered.reply;
+            if (cut)
+                return known.startsWith(bytes) || (answered.replyCut && bytes.startsWith(known));
+            return read.reply != ZigbeeReply::Unchanged &&
+                   (answered.replyCut ? read.replyBytes.startsWith(known)
+                                      : read.replyBytes == known);
         };
         // The burst as this exchange's reply again, or as its first reply in
-        // a reading that has the module before it (a reply cut short is not
-        // known, and nothing comes again of it).
-        const bool again =
-            mayBeLast(exchange) && exchange.reply != CutReply && sameReply(exchange.reply);
+        // a reading that has the module before it.
+        const bool again = mayBeLast(exchange) && alike(exchange);
         const bool first =
             noneAnswered || std::any_of(marked.cbegin(), marked.cend(), [&](qsizetype earlier) {
                 const Exchange &answered = owed.at(earlier);
-                return answered.reply == CutReply || !sameRequest(answered.state, exchange.state) ||
-                       sameReply(answered.reply);
+                return !sameRequest(answered.state, exchange.state) || alike(answered);
             });
         if (exchange.earliestNs <= burstStartNs && (again || first)) {
-            if (cut)
+            if (cut) {
                 // Cut short, the bytes may begin any reply; its rest is lost.
-                answers[at] = again ? exchange.reply : CutReply;
-            else if (read.reply != ZigbeeReply::Unchanged)
-                answers[at] = read.replyBytes;
+                next[at].reply = again ? exchange.reply : bytes;
+                next[at].replyCut = !again || exchange.replyCut;
+            } else if (read.reply != ZigbeeReply::Unchanged) {
+                next[at].reply = read.replyBytes;
+                next[at].replyCut = false;
+            }
+            taken = taken || !next.at(at).reply.isEmpty();
         }
         if (mayBeLast(exchange))
             marked.append(at);
     }
     // Bytes of the module's own do not spell its fixed texts.
-    if (!cut && std::any_of(answers.cbegin(), answers.cend(), isFixedText)) {
-        for (QByteArray &answer : answers)
-            if (!isFixedText(answer))
-                answer.clear();
+    auto fixedText = [&](const Exchange &exchange) {
+        return onLine(exchange) && isFixedText(exchange.reply);
+    };
+    if (!cut && std::any_of(next.cbegin(), next.cend(), fixedText)) {
+        for (Exchange &exchange : next)
+            if (onLine(exchange) && !fixedText(exchange))
+                exchange.reply.clear();
     }
-    if (std::all_of(answers.cbegin(), answers.cend(), std::mem_fn(&QByteArray::isEmpty)))
+    if (!taken)
         return ZigbeeDecision();
 
     // The readings that take the burst are the readings from now on; the
     // module is past the exchanges of the line before the first of them.
     bool settles = opened && !cut;
     bool past = true;
-    QList<Exchange> kept;
-    for (qsizetype at = 0; at < owed.size(); ++at) {
-        Exchange exchange = owed.at(at);
+    owed.clear();
+    for (const Exchange &exchange : std::as_const(next)) {
         if (onLine(exchange)) {
-            exchange.reply = answers.at(at);
             past = past && exchange.reply.isEmpty();
             if (past)
                 continue;
             settles = settles && (exchange.reply.isEmpty() || sameRequest(exchange.state, awaited));
         }
-        kept.append(exchange);
+        owed.append(exchange);
     }
-    owed = kept;
     if (!settles)
         return ZigbeeDecision();
     opened = false;
