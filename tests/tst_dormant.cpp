@@ -130,23 +130,6 @@ struct Session
     bool opened = false;
 };
 
-QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return {model, row};
-        }
-    }
-    return {nullptr, -1};
-}
-
-QString valueOf(MainWindow &window, const QString &command)
-{
-    const auto row = rowOf(window, command);
-    return row.first ? row.first->childValue(row.second, QStringLiteral("value")) : QString();
-}
-
 QByteArray record(int id, int type, const QByteArray &value)
 {
     QByteArray out;

@@ -63,24 +63,6 @@ std::unique_ptr<MainWindow> frameWindow(TestFolder &folder, const QString &model
     return window;
 }
 
-// The first row with the command, as (model, row).
-QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return {model, row};
-        }
-    }
-    return {nullptr, -1};
-}
-
-QString valueOf(MainWindow &window, const QString &command)
-{
-    const auto row = rowOf(window, command);
-    return row.first ? row.first->childValue(row.second, QStringLiteral("value")) : QString();
-}
-
 void setValue(MainWindow &window, const QString &command, const QString &value)
 {
     const auto row = rowOf(window, command);

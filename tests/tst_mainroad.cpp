@@ -24,20 +24,10 @@ namespace {
 const QString kLoaded = QStringLiteral("Load Parameter: Completed!");
 const QString kSaved = QStringLiteral("Save Parameter: Completed!");
 
-// The first parameter row (table, row) with the command.
-QPair<XmlNodeModel *, int> rowOf(MainWindow *window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window->parameterModels))
-        for (int row = 0; row < model->rowCount(); ++row)
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return {model, row};
-    return {nullptr, -1};
-}
-
 // Edits a value cell the way the view does; the row becomes checked.
 void editValue(MainWindow *window, const QString &command, const QString &value)
 {
-    const auto [model, row] = rowOf(window, command);
+    const auto [model, row] = rowOf(*window, command);
     QVERIFY2(model, qPrintable(command));
     QVERIFY(model->setData(model->index(row, 2), value, Qt::EditRole));
 }
@@ -270,7 +260,7 @@ void TestMainRoad::failedSet()
     QCOMPARE(session.window->pendingOperation, int(NoOperation));
     QCOMPARE(session.dtu.countLines("AT+UARTPARITY=EVEN"), 1 + session.window->maxRetry);
     QCOMPARE(session.checkedRows(), 0);
-    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("UARTPARITY"));
+    const auto [model, row] = rowOf(*session.window, QStringLiteral("UARTPARITY"));
     QCOMPARE(model->childValue(row, QStringLiteral("value")), QString());
     QCOMPARE(session.dtu.parameter(QStringLiteral("UARTSTOP")), QStringLiteral("2"));
 }
@@ -353,7 +343,7 @@ void TestMainRoad::editorSurvivesUnaskedBytes()
         QCOMPARE(window->workMode, int(Communication));
     }
 
-    const auto [model, row] = rowOf(window, QStringLiteral("APN"));
+    const auto [model, row] = rowOf(*window, QStringLiteral("APN"));
     QVERIFY(model);
     MyTableView *view = nullptr;
     for (MyTableView *candidate : window->findChildren<MyTableView *>())
@@ -460,7 +450,7 @@ void TestMainRoad::pastedValueWithALineBreak()
     session.dtu.clearHistory();
 
     // Paste two lines into the APN cell's editor and commit it.
-    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("APN"));
+    const auto [model, row] = rowOf(*session.window, QStringLiteral("APN"));
     QVERIFY(model);
     MyTableView *view = nullptr;
     for (MyTableView *candidate : session.window->findChildren<MyTableView *>())
@@ -512,7 +502,7 @@ void TestMainRoad::valueFromADeviceReply()
     // The device's APN holds a CR: its reply line ends there.
     session.dtu.setParameter(QStringLiteral("APN"), QStringLiteral("CMNET\rAT+FACTORY"));
     QVERIFY(reachConfiguration(session));
-    const auto [model, row] = rowOf(session.window.get(), QStringLiteral("APN"));
+    const auto [model, row] = rowOf(*session.window, QStringLiteral("APN"));
     QCOMPARE(model->childValue(row, QStringLiteral("value")), QStringLiteral("CMNET"));
 
     // Writing every row back sends the value the table holds, in one line.

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "mainwindow.h"
+#include "xmlnodemodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -180,6 +181,23 @@ void BoxAnswerer::answer()
 std::unique_ptr<MainWindow> makeWindow()
 {
     return std::make_unique<MainWindow>(nullptr);
+}
+
+QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
+{
+    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            if (model->childValue(row, QStringLiteral("command")) == command)
+                return {model, row};
+        }
+    }
+    return {nullptr, -1};
+}
+
+QString valueOf(MainWindow &window, const QString &command)
+{
+    const auto [model, row] = rowOf(window, command);
+    return model ? model->childValue(row, QStringLiteral("value")) : QString();
 }
 
 void drawPending(MainWindow *window)

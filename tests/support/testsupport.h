@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <thread>
 
 class MainWindow;
+class XmlNodeModel;
 
 // A fresh temporary working folder, made current for the lifetime of the
 // object; it holds only the files a test puts there.
@@ -83,6 +85,12 @@ std::unique_ptr<MainWindow> makeWindow();
 // text for the Data view, the status-bar counts), so that a test reads the
 // views without waiting for the frame.
 void drawPending(MainWindow *window);
+
+// The first parameter row with the command, as (table, row); (nullptr, -1)
+// when no table has it.
+QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command);
+// The value cell of that row (a null string when there is none).
+QString valueOf(MainWindow &window, const QString &command);
 
 // A model file whose one page holds the given number of rows, in the bundled
 // row form (every cell, a spin box editor), one row a line without indentation:

@@ -28,17 +28,6 @@ std::unique_ptr<MainWindow> zigbeeWindow(TestFolder &folder, bool zigbeeType)
     return window;
 }
 
-QString valueOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return model->childValue(row, QStringLiteral("value"));
-        }
-    }
-    return QString();
-}
-
 void setValue(MainWindow &window, const QString &command, const QString &value)
 {
     for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
@@ -47,17 +36,6 @@ void setValue(MainWindow &window, const QString &command, const QString &value)
                 model->setChildValue(row, QStringLiteral("value"), value);
         }
     }
-}
-
-QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command)
-{
-    for (XmlNodeModel *model : std::as_const(window.parameterModels)) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-            if (model->childValue(row, QStringLiteral("command")) == command)
-                return {model, row};
-        }
-    }
-    return {nullptr, -1};
 }
 
 bool invoke(MainWindow &window, const char *slot)
@@ -137,6 +115,21 @@ bool loadCompletes(MainWindow &window, int timeoutMs)
     return PtyPair::pumpUntil(
         [&] { return logLines(window).contains(QStringLiteral("Load Parameter: Completed!")); },
         timeoutMs);
+}
+
+void verifyRowsRead(MainWindow &window, const ScriptedZigbee &module, const QList<QByteArray> &rows,
+                    const QMap<QByteArray, QString> &before, bool settles)
+{
+    for (const QByteArray &command : rows) {
+        const bool failed = logLines(window).contains(failureLine(window, command));
+        const QString shown = valueOf(window, QString::fromLatin1(command));
+        const QByteArray what = command + " shows \"" + shown.toLatin1() + "\"" +
+                                (failed ? " and failed" : " and settled");
+        if (failed)
+            QVERIFY2(!settles && shown == before.value(command), what.constData());
+        else
+            QVERIFY2(shown == module.value(command), what.constData());
+    }
 }
 
 bool scanStops(MainWindow &window, int timeoutMs)
@@ -249,14 +242,5 @@ void troubledLoad()
     QVERIFY(loadCompletes(*window, 60000));
 
     const bool settles = lateness == 0 && (retries > 0 || reopens(trouble));
-    for (const QByteArray &command : rows) {
-        const bool failed = logLines(*window).contains(failureLine(*window, command));
-        const QString shown = valueOf(*window, QString::fromLatin1(command));
-        const QByteArray what = command + " shows \"" + shown.toLatin1() + "\"" +
-                                (failed ? " and failed" : " and settled");
-        if (failed)
-            QVERIFY2(!settles && shown == before.value(command), what.constData());
-        else
-            QVERIFY2(shown == module.value(command), what.constData());
-    }
+    verifyRowsRead(*window, module, rows, before, settles);
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QPair>
 #include <QString>
@@ -42,10 +43,7 @@ speed_t speedOf(const QString &rate);
 // twelve on the line, the quiet line the reply is read after, and room.
 int shortTimeout(const QString &rate);
 
-QString valueOf(MainWindow &window, const QString &command);
 void setValue(MainWindow &window, const QString &command, const QString &value);
-// The row of the command, as (model, row).
-QPair<XmlNodeModel *, int> rowOf(MainWindow &window, const QString &command);
 
 // Only the rows of these commands take part in a Load or a Save (batch mode
 // keeps the check cells as set here), each with the time-out.
@@ -57,6 +55,10 @@ QStringList logLines(MainWindow &window);
 QString failureLine(MainWindow &window, const QByteArray &command);
 // Pumps the event loop until the Log says the Load has completed.
 bool loadCompletes(MainWindow &window, int timeoutMs);
+// After a Load of the rows: each shows the module's value, or failed and
+// keeps what it showed before, which only a Load that must settle never does.
+void verifyRowsRead(MainWindow &window, const ScriptedZigbee &module, const QList<QByteArray> &rows,
+                    const QMap<QByteArray, QString> &before, bool settles);
 
 // Every queued line has been settled or given up (the LF behind the last one
 // may stay queued).
