@@ -151,6 +151,8 @@ private slots:
     void misbehavingModule();
     void lateModule_data();
     void lateModule();
+    void frameWaitsForBytesUnderWay_data();
+    void frameWaitsForBytesUnderWay();
     void acknowledgementKeepsItsBackspaceByte_data();
     void acknowledgementKeepsItsBackspaceByte();
 
@@ -574,6 +576,11 @@ void tst_Zigbee::replyWindow_data()
                        "bytes 1011121314c8", "quiet AT+fc00910d342b:-56",
                        "open fc00910bcbeb",  "wait 10",
                        "bytes 1011121314c8", "quiet -",
+                       "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
+    // Six bytes of the power read's own may spell a role: the role's reply.
+    QTest::newRow("a fixed text is no bytes of another row's own")
+        << QStringList{"open fc00910d342b",  "close",
+                       "open fc00910bcbeb",  "wait 10",
                        "bytes 436f6f726469", "quiet AT+fc00910bcbeb:Coordinator"};
     QTest::newRow("a reply given twice in one burst")
         << QStringList{"open fc33d4a1a201", "wait 10", "bytes 3c4d3c4d", "quiet " + key};
@@ -1756,16 +1763,52 @@ void tst_Zigbee::lateModule()
     takePart(*window, rows, timeout);
     QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
     QVERIFY(loadCompletes(*window, 60000));
-    for (const QByteArray &command : rows) {
-        const bool failed = logLines(*window).contains(failureLine(*window, command));
-        const QString shown = valueOf(*window, QString::fromLatin1(command));
-        const QByteArray what = command + " shows \"" + shown.toLatin1() + "\"" +
-                                (failed ? " and failed" : " and settled");
-        if (failed)
-            QVERIFY2(!settles && shown == before.value(command), what.constData());
-        else
-            QVERIFY2(shown == module.value(command), what.constData());
+    verifyRowsRead(*window, module, rows, before, settles);
+}
+
+void tst_Zigbee::frameWaitsForBytesUnderWay_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    // Bytes already coming in as the Load begins: a stray byte, or a reply
+    // of the row's own form with another value.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("instant");
+    const QByteArray key = "fc33d4a1a201";
+    const QByteArray role = "fc00910bcbeb";
+    for (const bool instant : {false, true}) {
+        const char *kind = instant ? ", instant" : "";
+        QTest::addRow("key after a stray byte%s", kind) << key << hex("5a") << instant;
+        QTest::addRow("key after bytes of its form%s", kind) << key << hex("1234") << instant;
+        QTest::addRow("role after a stray byte%s", kind) << role << hex("5a") << instant;
+        QTest::addRow("role after another role%s", kind) << role << QByteArray("Router") << instant;
     }
+}
+
+// The first frame of a Load goes out once the bytes that were coming in have
+// been judged, so that its reply stands on its own and settles the row at
+// the first try.
+void tst_Zigbee::frameWaitsForBytesUnderWay()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, instant);
+    TestFolder folder;
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    ScriptedZigbee module;
+    auto window = pacedWindow(folder, pty, module, QStringLiteral("9600"), instant);
+    QVERIFY(window);
+    window->maxRetry = 0;
+    QVERIFY(module.setValue("fc00910bcbeb", QStringLiteral("Coordinator")));
+    const QString name = QString::fromLatin1(command);
+    QVERIFY(valueOf(*window, name) != module.value(command));
+
+    takePart(*window, {command}, 200);
+    QVERIFY(pty.write(bytes));
+    QVERIFY(invoke(*window, "on_pushButton_7_clicked"));
+    QVERIFY(loadCompletes(*window, 20000));
+    QVERIFY(!logLines(*window).contains(failureLine(*window, command)));
+    QCOMPARE(valueOf(*window, name), module.value(command));
 }
 
 void tst_Zigbee::acknowledgementKeepsItsBackspaceByte_data()

@@ -263,9 +263,10 @@ void MainWindow::engineReplyLine()
 void MainWindow::engineTimeout()
 {
     if (replyTimeoutCountdown != 0) {
-        // A ZigBee reply is read once the line has gone quiet after it: one
-        // that has begun to come is judged before the try times out.
-        if (replyTimeoutCountdown == 1 && awaitingReply && zigbeeReply.burstUnderWay())
+        // A ZigBee reply is read once the line has gone quiet after it, and a
+        // frame waits for that to go out: while a burst comes in, a try's time
+        // stands still.
+        if (awaitingReply && zigbeeReply.burstUnderWay())
             return;
         --replyTimeoutCountdown;
         if (replyTimeoutCountdown == 0 && awaitingReply)

@@ -216,8 +216,10 @@ void MainWindow::serialTimerOut()
         return;
     }
 
+    // A frame sent while a reply comes in would have its own reply join that
+    // burst, where neither can be told apart: it waits for the burst's end.
     if (ticksSinceSend < writeByteInt || !serialPort->isWritable() ||
-        serialPort->bytesToWrite() != 0)
+        serialPort->bytesToWrite() != 0 || zigbeeReply.burstUnderWay())
         return;
     ticksSinceSend = 0;
     if (txBuffer.isEmpty())

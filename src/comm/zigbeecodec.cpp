@@ -126,8 +126,10 @@ QByteArray acknowledgement(const QByteArray &command, const QByteArray &value, c
     return QByteArray();
 }
 
-// A reply made of one of the module's fixed texts rather than bytes of its own.
-bool isFixedText(const QByteArray &reply)
+// One of the module's fixed texts, as a reply the request reads it as rather
+// than as bytes of the module's own (a six-byte reply to the power read may
+// spell a role's name).
+bool isFixedText(const QByteArray &reply, const ZigbeeReplyState &state)
 {
     static const QList<QByteArray> texts = {"Coordi",
                                             "Router",
@@ -135,7 +137,14 @@ bool isFixedText(const QByteArray &reply)
                                             QByteArray::fromHex(RouterAcknowledged),
                                             QByteArray::fromHex(SettingAcknowledged),
                                             QByteArray::fromHex(ProbeAnswer)};
-    return texts.contains(reply);
+    if (!texts.contains(reply))
+        return false;
+    if (state.zigbeeType && state.transferMode == TransferRead)
+        return state.command == "fc00910bcbeb";
+    if (state.zigbeeType && state.transferMode == TransferWrite)
+        return state.command == "fc00910bcbeb" || state.command == "fc01916458" ||
+               state.command == "fc01919e46";
+    return state.scanActive;
 }
 
 bool sameRequest(const ZigbeeReplyState &a, const ZigbeeReplyState &b)
@@ -421,7 +430,7 @@ ZigbeeDecision ZigbeeReplyWindow::judge(bool cut)
     }
     // Bytes of the module's own do not spell its fixed texts.
     auto fixedText = [&](const Exchange &exchange) {
-        return onLine(exchange) && isFixedText(exchange.reply);
+        return onLine(exchange) && isFixedText(exchange.reply, exchange.state);
     };
     if (!cut && std::any_of(next.cbegin(), next.cend(), fixedText)) {
         for (Exchange &exchange : next)

@@ -316,13 +316,19 @@ void simulateLoad(const QByteArray &script)
             if (attempt > 0)
                 for (int wait = 0; wait < gap && settledTick.at(row) < 0; ++wait)
                     passTick(row);
+            // A frame waits for the burst under way to be judged.
+            while (settledTick.at(row) < 0 && window.burstUnderWay())
+                passTick(row);
             if (settledTick.at(row) >= 0)
                 break;
             send(row);
-            const int due = tick + timeout;
-            // A burst under way holds the time-out until it is judged.
-            while (settledTick.at(row) < 0 && (tick < due || window.burstUnderWay()))
+            // While a burst comes in, the try's time stands still.
+            for (int left = timeout;
+                 settledTick.at(row) < 0 && (left > 0 || window.burstUnderWay());) {
+                if (!window.burstUnderWay())
+                    --left;
                 passTick(row);
+            }
         }
         window.close();
     }
