@@ -6,7 +6,6 @@
 #include "transfermode.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace {
